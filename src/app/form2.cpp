@@ -1,0 +1,175 @@
+#include "app/angulon.h"
+#include "app/msgbox.h"
+#include "entry/numtext.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+// Geometry of the control window and its tab control.
+constexpr int kClientWidth = 460;
+constexpr int kClientHeight = 298;
+constexpr int kTabTop = 3;
+constexpr int kTabWidth = 470;
+constexpr int kTabStripHeight = 23;
+// The page area of the tab control: (2, 23) inside it, 466 × 279.
+constexpr int kPageLeft = 2;
+constexpr int kPageWidth = 466;
+constexpr int kPageHeight = 279;
+constexpr int kRightMargin = 30;
+constexpr int kTopPosition = 40;
+
+bool StartupRefused = false;
+} // namespace
+
+bool StartupWasRefused() { return StartupRefused; }
+
+TForm2::TForm2(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Angulon"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12);
+    setFont(f);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    TabControl1 = Make<QTabBar>(this, "TabControl1", 0, kTabTop, kTabWidth, kTabStripHeight);
+    TabControl1->setFocusPolicy(Qt::NoFocus);
+    TabControl1->setExpanding(false);
+    for (const char *t : {"Calculate", "Measure", "Help"})
+        TabControl1->addTab(QString::fromLatin1(t));
+    TabControl1->setCurrentIndex(0);
+
+    const int pageTop = kTabTop + kTabStripHeight;
+    pnlCalc = MakePanel(this, "pnlCalc", kPageLeft, pageTop, kPageWidth, kPageHeight);
+    pnlMeasure = MakePanel(this, "pnlMeasure", kPageLeft, pageTop, kPageWidth, kPageHeight);
+    pnlCompare = MakePanel(this, "pnlCompare", kPageLeft, pageTop, kPageWidth, kPageHeight);
+    pnlCompare->setFrameStyle(QFrame::NoFrame);
+    pnlConvert = MakePanel(this, "pnlConvert", kPageLeft, pageTop, kPageWidth, kPageHeight);
+    pnlMeasure->hide();
+    pnlCompare->hide();
+    pnlConvert->hide();
+
+    BuildCalcPage();
+    BuildMeasurePage();
+    BuildComparePage();
+    BuildConvertPage();
+
+    Wire(TabControl1, &QTabBar::currentChanged, &TForm2::TabControl1Change);
+}
+
+void TForm2::WireBox(QLineEdit *box, Handler enter, Handler click, Handler change, Handler exit)
+{
+    Wire(box, &QLineEdit::textChanged, change);
+    OnEvent(box, QEvent::FocusIn, [=, this] { (this->*enter)(box); });
+    OnEvent(box, QEvent::MouseButtonRelease, [=, this] { (this->*click)(box); });
+    if (exit)
+        OnEvent(box, QEvent::FocusOut, [=, this] { (this->*exit)(box); });
+}
+
+void TForm2::FormCreate(QObject *)
+{
+    CheckDecimalSymbol();
+    if (StartupRefused)
+        return;
+
+    const QString zeroSeconds = numtext::ZeroSecondsText(DecimalSymbol);
+    edSec->setText(zeroSeconds);
+    edSec1->setText(zeroSeconds);
+
+    const bool point = DecimalSymbol == QLatin1Char('.');
+    ComboBox2->clear();
+    ComboBox2->addItems({
+        QStringLiteral("Olympic Marathon (26 miles, 42 kilometers)"),
+        point ? QStringLiteral("Diameter of Earth (7,972 miles, 12,756 kilometers)")
+              : QStringLiteral("Diameter of Earth (7.972 miles, 12.756 kilometers)"),
+        QStringLiteral("Diameter of Solar System (100 astronomical units)"),
+        QStringLiteral("Distance to Alpha Centauri (4 light years)"),
+        QStringLiteral("Diameter of M13 - GC in Hercules (145 light years)"),
+        QStringLiteral("Diameter of 47 Tuc - GC in Tucana (120 light years)"),
+        point ? QStringLiteral("Size of LMC (14,000 light years)") : QStringLiteral("Size of LMC (14.000 light years)"),
+        point ? QStringLiteral("Size of Milky Way galaxy (100,000 light years)")
+              : QStringLiteral("Size of Milky Way galaxy (100.000 light years)"),
+        point ? QStringLiteral("Size of Local Group (10,000,000 light years)")
+              : QStringLiteral("Size of Local Group (10.000.000 light years)"),
+    });
+    ComboBox2->setCurrentIndex(0);
+
+    Button1Click(Button1);
+
+    BaseSelected = true;
+    BaseCoarsePosition = 20;
+    BaseFinePosition = 0;
+    MeasureCoarsePosition = 10;
+    MeasureFinePosition = 0;
+    BaseThickness = 1;
+    MeasureThickness = 1;
+
+    rgRadDiam->hide();
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    move(screen.width() - width() - kRightMargin, kTopPosition);
+
+    QStringList units;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        units << ComboBox1->itemText(i);
+    for (QComboBox *list : {ComboBox3, ComboBox4}) {
+        list->clear();
+        list->addItems(units);
+        list->setCurrentIndex(0);
+    }
+}
+
+void TForm2::CheckDecimalSymbol()
+{
+    if (const auto symbol = numtext::DecimalSymbolFor(QLocale().decimalPoint())) {
+        DecimalSymbol = *symbol;
+        return;
+    }
+    const QString crcr = QString(QChar(13)) + QChar(13);
+    msgbox::Information(QStringLiteral("Sorry but you cannot run the program because the decimal point symbol used "
+                                       "by your computer's regional setting is neither a full stop nor a comma.") +
+                        crcr + QStringLiteral("It is suggested that you change the regional setting to English (USA)"));
+    StartupRefused = true;
+    QCoreApplication::exit(1);
+}
+
+void TForm2::closeEvent(QCloseEvent *event)
+{
+    Guard([this] { FormClose(this); });
+    event->accept();
+}
+
+void TForm2::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        Guard([this] { FormWindowStateChange(this); });
+    QWidget::changeEvent(event);
+}
+
+void TForm2::FormClose(QObject *)
+{
+    if (MainForm) {
+        for (QTimer *t : {MainForm->Timer1, MainForm->Timer2})
+            if (t)
+                t->stop();
+    }
+    QCoreApplication::quit();
+}
+
+void CreateWindows()
+{
+    MainForm = new TMainForm();
+    Form2 = new TForm2();
+    Form2->FormCreate(Form2);
+    if (StartupRefused)
+        return;
+    Form2->show();
+    MeasureForm = new TMeasureForm();
+    CompareForm = new TCompareForm();
+}

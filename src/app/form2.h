@@ -1,0 +1,203 @@
+#pragma once
+// The control window: the tab control and its four pages. Its handlers live in
+// one file per page (calc/calcpage.cpp, entry/entryboxes.cpp,
+// overlay/measurepage.cpp, compare/comparepage.cpp, convert/convertpage.cpp)
+// and app/pages.cpp for the tabs and window options.
+
+#include "app/controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QToolButton>
+#include <QWidget>
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget *parent = nullptr);
+
+    // ---- tab control and pages
+    QTabBar *TabControl1;
+    QFrame *pnlCalc, *pnlMeasure, *pnlCompare, *pnlConvert;
+
+    // ---- Calculate page
+    QLabel *Label1, *Label2, *Label3, *Label10, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
+    QLabel *lblWarning, *Label11, *lblRound, *Label22, *Label24;
+    QLineEdit *edDistance, *edSize, *edDeg, *edMin, *edSec;
+    QComboBox *ComboBox1;
+    QCheckBox *cbCalcAngle, *CheckBox1, *CheckBox2, *cbExtra;
+    TRadioGroup *RadioGroup3;
+    QPushButton *Button1, *btnClear;
+    TUpDown *UpDown1;
+
+    // ---- Measure page
+    QFrame *pnlBase;
+    QLabel *Label15, *Label16, *Label17, *Label12, *Label13, *Label14, *Label25, *lblMeasuredAngle;
+    QLineEdit *edDeg1, *edMin1, *edSec1;
+    QPushButton *Button2;
+    TRadioGroup *RadioGroup2, *RadioGroup1;
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4;
+    QLabel *Label18, *lblThick, *Label19, *Label26, *Label20, *Label21;
+    TShape *Shape1, *Shape2, *Shape3, *Shape4, *Shape7;
+    TUpDown *UpDown2;
+    QCheckBox *cbHideBase, *cbHideMeasure;
+    QSlider *TrackBar3, *TrackBar1;
+
+    // ---- Compare page
+    QFrame *Panel1;
+    QLabel *Label28, *lblCurrentSize, *lblCurrentUnit, *Label29, *lblCannotDisplay, *lblCompareTemp;
+    QLabel *Label23, *lblThick1, *Label27;
+    QComboBox *ComboBox2;
+    QCheckBox *cbShowCompare, *cbShowCompareLabel, *cbShowObjectSize;
+    TRadioGroup *rgRadDiam;
+    TShape *Shape10, *Shape9, *Shape6, *Shape5, *Shape8;
+    TUpDown *UpDown3;
+
+    // ---- Convert page
+    QLabel *Label30, *Label33, *Label31, *Label32, *lblResult, *lblCannot;
+    QComboBox *ComboBox3, *ComboBox4;
+    QLineEdit *Edit1;
+    QPushButton *Button3, *Button4;
+
+    // ---- start-up and the window (app/form2.cpp)
+    void FormCreate(QObject *Sender);
+    void CheckDecimalSymbol();
+    void FormClose(QObject *Sender);
+
+    // ---- pages and window options (app/pages.cpp, app/help.cpp)
+    void TabControl1Change(QObject *Sender);
+    void cbExtraChange(QObject *Sender);
+    void CheckBox1Change(QObject *Sender);
+    void CheckBox2Change(QObject *Sender);
+    void FormWindowStateChange(QObject *Sender);
+    void LaunchCHMHelp(const QString &FileName);
+    // The Sun marker shows for the Solar System, and for Alpha Centauri as radius.
+    void ApplySunMarkerRule();
+
+    // ---- number checks and entry boxes (entry/entryboxes.cpp)
+    bool TestIntegerEntry(const QString &Text, const QString &Previous, int Maximum);
+    bool TestFloatEntry(const QString &Text, const QString &Previous, long double Maximum);
+    bool FirstFloatOKtoGo(QString &Text, int Places);
+    void edDistanceEnter(QObject *Sender);
+    void edDistanceClick(QObject *Sender);
+    void edDistanceChange(QObject *Sender);
+    void edDistanceExit(QObject *Sender);
+    void edSizeEnter(QObject *Sender);
+    void edSizeClick(QObject *Sender);
+    void edSizeChange(QObject *Sender);
+    void edSizeExit(QObject *Sender);
+    void edDegEnter(QObject *Sender);
+    void edDegClick(QObject *Sender);
+    void edDegChange(QObject *Sender);
+    void edMinEnter(QObject *Sender);
+    void edMinClick(QObject *Sender);
+    void edMinChange(QObject *Sender);
+    void edSecEnter(QObject *Sender);
+    void edSecClick(QObject *Sender);
+    void edSecChange(QObject *Sender);
+    void edSecExit(QObject *Sender);
+    void cbCalcAngleChange(QObject *Sender);
+
+    // ---- calculation (calc/calcpage.cpp)
+    void VetAngle();
+    void ReCalcAngle(QObject *Sender);
+    void Button1Click(QObject *Sender);
+    void DisplayResult();
+    void UpDown1Click(QObject *Sender);
+    void btnClearClick(QObject *Sender);
+
+    // ---- Measure page (overlay/measurepage.cpp)
+    void RadioGroup2Click(QObject *Sender);
+    void RadioGroup1Click(QObject *Sender);
+    void SpeedButton1MouseDown(QObject *Sender);
+    void SpeedButton2MouseDown(QObject *Sender);
+    void SpeedButton3MouseDown(QObject *Sender);
+    void SpeedButton4MouseDown(QObject *Sender);
+    void SpeedButton2MouseUp(QObject *Sender);
+    void Shape1MouseDown(QObject *Sender);
+    void Shape2MouseDown(QObject *Sender);
+    void Shape3MouseDown(QObject *Sender);
+    void Shape4MouseDown(QObject *Sender);
+    void Shape7MouseDown(QObject *Sender);
+    void UpDown2Click(QObject *Sender);
+    void cbHideBaseChange(QObject *Sender);
+    void cbHideMeasureChange(QObject *Sender);
+    void TrackBar3Change(QObject *Sender);
+    void TrackBar1Change(QObject *Sender);
+    void TrackBar3MouseDown(QObject *Sender);
+    void TrackBar1MouseDown(QObject *Sender);
+    void CalcMeasuredAngle();
+    void Button2Click(QObject *Sender);
+    void edDeg1Enter(QObject *Sender);
+    void edDeg1Click(QObject *Sender);
+    void edDeg1Change(QObject *Sender);
+    void edDeg1Exit(QObject *Sender);
+    void edMin1Enter(QObject *Sender);
+    void edMin1Click(QObject *Sender);
+    void edMin1Change(QObject *Sender);
+    void edMin1Exit(QObject *Sender);
+    void edSec1Enter(QObject *Sender);
+    void edSec1Click(QObject *Sender);
+    void edSec1Change(QObject *Sender);
+    void edSec1Exit(QObject *Sender);
+
+    // ---- Compare page (compare/comparepage.cpp)
+    void ComboBox1Change(QObject *Sender);
+    void ComboBox2Change(QObject *Sender);
+    void CalculateComparison();
+    void cbShowCompareChange(QObject *Sender);
+    void cbShowCompareLabelChange(QObject *Sender);
+    void cbShowObjectSizeChange(QObject *Sender);
+    void rgRadDiamClick(QObject *Sender);
+    void UpDown3Click(QObject *Sender);
+    void Shape10MouseDown(QObject *Sender);
+    void Shape9MouseDown(QObject *Sender);
+    void Shape6MouseDown(QObject *Sender);
+    void Shape5MouseDown(QObject *Sender);
+    void Shape8MouseDown(QObject *Sender);
+
+    // ---- Convert page (convert/convertpage.cpp)
+    void ComboBox3Change(QObject *Sender);
+    void ComboBox4Change(QObject *Sender);
+    void Edit1Enter(QObject *Sender);
+    void Edit1Click(QObject *Sender);
+    void Edit1Change(QObject *Sender);
+    void Edit1Exit(QObject *Sender);
+    void ConvertValue();
+    void Button3Click(QObject *Sender);
+    void Button4Click(QObject *Sender);
+
+protected:
+    void closeEvent(QCloseEvent *) override;
+    void changeEvent(QEvent *) override;
+
+private:
+    // Each page builds its own controls and wires its handlers.
+    void BuildCalcPage();
+    void BuildMeasurePage();
+    void BuildComparePage();
+    void BuildConvertPage();
+
+    using Handler = void (TForm2::*)(QObject *);
+    // Connects a signal to a handler, with exceptions kept from Qt.
+    template <class Sender, class Signal> void Wire(Sender *sender, Signal signal, Handler handler)
+    {
+        connect(sender, signal, this, [this, sender, handler] { Guard([=, this] { (this->*handler)(sender); }); });
+    }
+    // Change on every text change; Enter, Exit on focus moves; Click on mouse release.
+    void WireBox(QLineEdit *box, Handler enter, Handler click, Handler change, Handler exit);
+
+    // The behaviours shared by the boxes of one kind.
+    void BoxEnter(QLineEdit *box);
+    void BoxClick(QLineEdit *box, const QString &zeroText);
+    void IntegerBoxChange(QLineEdit *box, int maximum);
+    bool SecondsBoxChange(QLineEdit *box); // true when the text was checked
+    void DistSizeBoxChange(QLineEdit *box, long double &value, bool calculated);
+
+    // Whether the last DisplayResult left its text in the box.
+    bool resultShown_ = true;
+};

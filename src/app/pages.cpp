@@ -1,0 +1,153 @@
+// Switching pages, the tab lists, and the window options.
+
+#include "app/angulon.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QWindow>
+
+namespace {
+const QStringList kExtendedTabs{QStringLiteral("Calcuate"), QStringLiteral("Measure"), QStringLiteral("Compare"),
+                                QStringLiteral("Convert"), QStringLiteral("Help")};
+const QStringList kBasicTabs{QStringLiteral("Calcuate"), QStringLiteral("Measure"), QStringLiteral("Help")};
+
+void ShowToFront(QWidget *w)
+{
+    w->show();
+    w->raise();
+}
+
+void ReplaceTabs(QTabBar *tabs, const QStringList &captions)
+{
+    const QSignalBlocker block(tabs);
+    while (tabs->count() > 0)
+        tabs->removeTab(0);
+    for (const QString &c : captions)
+        tabs->addTab(c);
+    tabs->setCurrentIndex(0);
+}
+
+// The help page lies beside the program, named after the program file.
+QString HelpFileName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(".html"); }
+} // namespace
+
+void TForm2::ApplySunMarkerRule()
+{
+    const int c = ComboBox2->currentIndex();
+    CompareForm->shpSun->setVisible(c == 2 || (c == 3 && rgRadDiam->ItemIndex() == 0));
+}
+
+void TForm2::TabControl1Change(QObject *)
+{
+    const int index = TabControl1->currentIndex();
+    const int count = TabControl1->count();
+    const bool helpTab = index >= 0 && index == count - 1;
+
+    if (index == 0) {
+        pnlCalc->show();
+        pnlMeasure->hide();
+        pnlCompare->hide();
+        pnlConvert->hide();
+        CurrentPage = 0;
+    } else if (index == 1) {
+        FirstActivation = false;
+        if (!cbHideBase->isChecked())
+            ShowToFront(MainForm);
+        if (!cbHideMeasure->isChecked())
+            ShowToFront(MeasureForm);
+        pnlCalc->hide();
+        pnlCompare->hide();
+        pnlConvert->hide();
+        pnlMeasure->show();
+        CalcMeasuredAngle();
+        CurrentPage = 1;
+        const bool coarseEnabled = TrackBar3->isEnabled();
+        const bool fineEnabled = TrackBar1->isEnabled();
+        TrackBar3->setEnabled(true);
+        TrackBar1->setEnabled(true);
+        TrackBar3->setFocus();
+        TrackBar1->setFocus();
+        TrackBar3->setEnabled(coarseEnabled);
+        TrackBar1->setEnabled(fineEnabled);
+        TrackBar3->setFocus();
+    } else if (index == 2 && count == 5) {
+        MainForm->setVisible(!cbHideBase->isChecked());
+        MeasureForm->setVisible(!cbHideMeasure->isChecked());
+        pnlCalc->hide();
+        pnlMeasure->hide();
+        pnlConvert->hide();
+        CalculateComparison();
+        pnlCompare->show();
+        CurrentPage = 2;
+    } else if (index == 3 && count == 5) {
+        MainForm->setVisible(!cbHideBase->isChecked());
+        MeasureForm->setVisible(!cbHideMeasure->isChecked());
+        CompareForm->setVisible(cbShowCompare->isChecked());
+        ApplySunMarkerRule();
+        pnlCalc->hide();
+        pnlMeasure->hide();
+        pnlCompare->hide();
+        pnlConvert->hide();
+        pnlConvert->show();
+        CurrentPage = 3;
+    } else if (helpTab) {
+        HelpToggle = !HelpToggle;
+        if (!HelpToggle)
+            LaunchCHMHelp(HelpFileName());
+        TabControl1->setCurrentIndex(CurrentPage);
+        TabControl1Change(TabControl1);
+    }
+    RadioGroup2Click(RadioGroup2);
+}
+
+void TForm2::cbExtraChange(QObject *)
+{
+    if (cbExtra->isChecked()) {
+        ReplaceTabs(TabControl1, kExtendedTabs);
+        CompareForm->setVisible(cbShowCompare->isChecked());
+        ApplySunMarkerRule();
+    } else {
+        ReplaceTabs(TabControl1, kBasicTabs);
+        CompareForm->hide();
+    }
+}
+
+void TForm2::CheckBox1Change(QObject *)
+{
+    const bool onTop = MainForm->windowHandle() && (MainForm->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    for (QWidget *w : {static_cast<QWidget *>(MainForm), static_cast<QWidget *>(this),
+                       static_cast<QWidget *>(MeasureForm), static_cast<QWidget *>(CompareForm)}) {
+        // Through the native window: QWidget::setWindowFlag would recreate it and blink.
+        if (!w->windowHandle())
+            w->winId();
+        w->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, !onTop);
+    }
+}
+
+void TForm2::CheckBox2Change(QObject *)
+{
+    for (QFrame *panel : {pnlCalc, pnlMeasure, pnlCompare, pnlConvert}) {
+        QPalette pal = panel->palette();
+        pal.setColor(QPalette::Window,
+                     CheckBox2->isChecked() ? QColor(255, 0, 0) : palette().color(QPalette::Window));
+        panel->setPalette(pal);
+    }
+}
+
+void TForm2::FormWindowStateChange(QObject *)
+{
+    if (isMinimized()) {
+        MainForm->hide();
+        MeasureForm->hide();
+        CompareForm->hide();
+        return;
+    }
+    if (TabControl1->currentIndex() == 0)
+        return;
+    if (!cbHideBase->isChecked())
+        ShowToFront(MainForm);
+    if (!cbHideMeasure->isChecked())
+        ShowToFront(MeasureForm);
+    if (cbShowCompare->isChecked())
+        ShowToFront(CompareForm);
+}

@@ -1,0 +1,143 @@
+#include "calc/angle.h"
+
+#include "entry/numtext.h"
+#include "fault/sigfpe.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace angle {
+
+namespace {
+constexpr long double kPi = std::numbers::pi_v<long double>;
+}
+
+long double FromLengths(long double distance, long double size)
+{
+    return fpu::Checked([&] { return 2.0L * ::asinl((size * 0.5L) / distance) * (180.0L / kPi); });
+}
+
+long double SizeFromAngle(long double degrees, long double distance)
+{
+    return fpu::Checked([&] { return ::sinl((kPi / 180.0L) * (degrees * 0.5L)) * distance * 2.0L; });
+}
+
+long double DistanceFromAngle(long double degrees, long double size)
+{
+    if (degrees == 0.0L)
+        return 0.0L;
+    return fpu::Checked([&] { return (size / ::sinl((kPi / 180.0L) * (degrees * 0.5L))) * 0.5L; });
+}
+
+long double FromDms(long double d, long double m, long double s)
+{
+    return fpu::Checked([&] { return d + m / 60.0L + s / 3600.0L; });
+}
+
+Dms TruncatingSplit(long double degrees)
+{
+    Dms r;
+    r.d = std::truncl(degrees);
+    const long double rm = (degrees - r.d) * 60.0L;
+    r.m = std::truncl(rm);
+    const long double s = (rm - r.m) * 60.0L;
+    r.s = std::truncl(s * 10.0L) / 10.0L;
+    return r;
+}
+
+RoundedDms RoundingSplit(long double degrees)
+{
+    RoundedDms r;
+    r.beforeCarry.d = std::truncl(degrees);
+    const long double rm = (degrees - r.beforeCarry.d) * 60.0L;
+    r.beforeCarry.m = std::truncl(rm);
+    const long double s = (rm - r.beforeCarry.m) * 60.0L;
+    const long double h = std::nearbyintl(s * 100.0L);
+    r.result = r.beforeCarry;
+    r.result.s = std::truncl(h / 10.0L) / 10.0L;
+    r.beforeCarry.s = r.result.s;
+    if (r.result.s == 60.0L) {
+        r.carried = true;
+        r.result.s = 0.0L;
+        r.result.m += 1.0L;
+        if (r.result.m == 60.0L) {
+            r.result.m = 0.0L;
+            r.result.d += 1.0L;
+        }
+    }
+    return r;
+}
+
+QString WholeText(long double whole) { return QString::number(static_cast<qlonglong>(whole)); }
+
+QString SecondsText(long double seconds, QChar decimalSymbol)
+{
+    if (seconds == 0.0L)
+        return numtext::ZeroSecondsText(decimalSymbol);
+    return numtext::FormatGeneral(seconds, decimalSymbol);
+}
+
+AngleTexts Texts(const Dms &dms, QChar decimalSymbol)
+{
+    return {WholeText(dms.d), WholeText(dms.m), SecondsText(dms.s, decimalSymbol)};
+}
+
+AngleTexts TruncatingTexts(long double degrees, QChar decimalSymbol)
+{
+    return Texts(TruncatingSplit(degrees), decimalSymbol);
+}
+
+AngleTexts AlternativeTexts(long double degrees, QChar decimalSymbol)
+{
+    Dms t = TruncatingSplit(degrees);
+    t.s += 0.1L;
+    if (t.s == 60.0L) {
+        t.s = 0.0L;
+        t.m += 1.0L;
+        if (t.m == 60.0L) {
+            t.m = 0.0L;
+            t.d += 1.0L;
+        }
+    }
+    return Texts(t, decimalSymbol);
+}
+
+bool AngleDisagrees(long double distance, long double size, const AngleTexts &boxes, QChar decimalSymbol)
+{
+    if (distance == 0.0L && size == 0.0L)
+        return false;
+    if (distance == 0.0L || size == 0.0L)
+        return true;
+    if (boxes == AngleTexts{QStringLiteral("0"), QStringLiteral("0"), numtext::ZeroSecondsText(decimalSymbol)})
+        return true;
+    long double theta;
+    try {
+        theta = FromLengths(distance, size);
+    } catch (const ESigFpe &) {
+        return true;
+    }
+    return boxes != TruncatingTexts(theta, decimalSymbol) && boxes != AlternativeTexts(theta, decimalSymbol);
+}
+
+QString RatioErrorMessage(const QString &prevDistSizeText)
+{
+    const QString crcr = QString(QChar(13)) + QChar(13);
+    return QStringLiteral("Cannot calculate the angle subtended by the object.") + crcr +
+           QStringLiteral("Inappropriate ratio of distance to size.") + crcr +
+           QStringLiteral("Reinstating previous entry of ") + prevDistSizeText + QStringLiteral(".");
+}
+
+long double Measured(long double baseDegrees, int baseWidth, int measureWidth)
+{
+    const int wb = baseWidth <= 0 ? 1 : baseWidth;
+    return fpu::Checked([&] { return baseDegrees * measureWidth / wb; });
+}
+
+QString MeasuredCaption(long double degrees, QChar decimalSymbol)
+{
+    const Dms t = TruncatingSplit(degrees);
+    return WholeText(t.d) + QStringLiteral(" : ") + WholeText(t.m) + QStringLiteral(" : ") +
+           numtext::FormatGeneral(t.s, decimalSymbol) + QStringLiteral(" (deg : min : sec)");
+}
+
+} // namespace angle

@@ -1,0 +1,105 @@
+#include "compare/compareform.h"
+
+#include "app/angulon.h"
+
+namespace {
+const QColor kLime(0, 255, 0);
+constexpr int kDesignCircleSize = 200;
+constexpr int kSunSize = 10;
+} // namespace
+
+TCompareForm::TCompareForm()
+{
+    setObjectName(QStringLiteral("CompareForm"));
+    setWindowTitle(QStringLiteral("CompareForm"));
+    overlay::SetUpOverlayWindow(this);
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->OnPaint = [this](QPainter &p) { p.fillRect(PaintBox1->rect(), Qt::white); };
+    shpCompare = new TShape(this, TShape::Circle);
+    shpCompare->setObjectName(QStringLiteral("shpCompare"));
+    shpCompare->setPen(QPen(kLime, 1));
+    shpCompare->setBrush(QBrush(kLime, Qt::DiagCrossPattern));
+    shpCompare->resize(kDesignCircleSize, kDesignCircleSize);
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPixelSize(12);
+    bold.setBold(true);
+    lblCompareUnitDisplay = new QLabel(this);
+    lblCompareUnitDisplay->setObjectName(QStringLiteral("lblCompareUnitDisplay"));
+    lblCompareUnitDisplay->setFont(bold);
+    lblCompareUnitDisplay->setAlignment(Qt::AlignCenter);
+    lblCompareUnitDisplay->setAutoFillBackground(true);
+    {
+        QPalette pal = lblCompareUnitDisplay->palette();
+        pal.setColor(QPalette::Window, kLime);
+        lblCompareUnitDisplay->setPalette(pal);
+    }
+    lblObjectSize = new QLabel(this);
+    lblObjectSize->setObjectName(QStringLiteral("lblObjectSize"));
+    lblObjectSize->setFont(bold);
+    lblObjectSize->setAutoFillBackground(true);
+    {
+        QPalette pal = lblObjectSize->palette();
+        pal.setColor(QPalette::Window, QColor(0, 0, 255));
+        pal.setColor(QPalette::WindowText, QColor(255, 255, 0));
+        lblObjectSize->setPalette(pal);
+    }
+    shpSun = new TShape(this, TShape::Circle);
+    shpSun->setObjectName(QStringLiteral("shpSun"));
+    shpSun->setPen(QPen(Qt::black, 2));
+    shpSun->setBrush(QBrush(QColor(255, 255, 0)));
+    shpSun->resize(kSunSize, kSunSize);
+    for (TShape *s : {shpCompare, shpSun})
+        connect(s, &TShape::looksChanged, this, [this] { UpdateColourKey(); });
+    FormCreate(this);
+}
+
+void TCompareForm::FormCreate(QObject *)
+{
+    resize(MainForm->size());
+    PaintBox1->setGeometry(0, 0, MainForm->width(), MainForm->height());
+    SetPlace(MainForm->Left, MainForm->Top);
+    shpCompare->setBrushColor(kLime);
+    PositionCircle();
+}
+
+void TCompareForm::SetPlace(int left, int top)
+{
+    Left = left;
+    Top = top;
+    move(left, top);
+}
+
+void TCompareForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    Guard([this] { FormShow(this); });
+}
+
+void TCompareForm::FormShow(QObject *)
+{
+    PositionLabel();
+    UpdateColourKey();
+}
+
+void TCompareForm::PaintBox1Paint(QObject *) { PaintBox1->update(); }
+
+void TCompareForm::PositionCircle()
+{
+    shpCompare->move(width() / 2 - shpCompare->width() / 2, height() / 2 - shpCompare->height() / 2);
+    shpSun->move(shpCompare->width() / 2 + shpCompare->x() - shpSun->width() / 2,
+                 shpCompare->height() / 2 + shpCompare->y() - shpSun->height() / 2);
+    UpdateColourKey();
+}
+
+void TCompareForm::PositionLabel()
+{
+    // Completed with the Compare page.
+    UpdateColourKey();
+}
+
+void TCompareForm::UpdateColourKey()
+{
+    if (isVisible())
+        overlay::ApplyColourKey(this);
+}

@@ -1,0 +1,2 @@
+#pragma once
+// The comparison catalogue and the scale of a comparison circle.

@@ -1,0 +1,2 @@
+#pragma once
+// The nine length units and the conversions between them.

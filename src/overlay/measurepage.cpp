@@ -1,0 +1,164 @@
+// The Measure page: select, move, size, colour and hide the two circles, and
+// the measured angle.
+
+#include "app/angulon.h"
+#include "app/msgbox.h"
+#include "calc/angle.h"
+#include "entry/numtext.h"
+
+#include <QApplication>
+
+void TForm2::BuildMeasurePage()
+{
+    QWidget *p = pnlMeasure;
+    pnlBase = Make<QFrame>(p, "pnlBase", 4, 8, 270, 129);
+    pnlBase->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlBase->setLineWidth(3);
+    QWidget *b = pnlBase;
+    Label15 = MakeLabel(b, "Label15", QStringLiteral("Base angle"), 10, 35, 75, 16, true);
+    edDeg1 = MakeEdit(b, "edDeg1", QStringLiteral("0"), 87, 35, 32);
+    Label16 = MakeLabel(b, "Label16", QStringLiteral(":"), 135, 37, 4, 16, true);
+    edMin1 = MakeEdit(b, "edMin1", QStringLiteral("0"), 143, 35, 30);
+    Label17 = MakeLabel(b, "Label17", QStringLiteral(":"), 199, 37, 4, 16, true);
+    edSec1 = MakeEdit(b, "edSec1", QStringLiteral("0.0"), 209, 33, 34);
+    Label12 = MakeLabel(b, "Label12", QStringLiteral("Deg"), 95, 11, 24, 16, true);
+    Label13 = MakeLabel(b, "Label13", QStringLiteral("Min"), 151, 11, 22, 16, true);
+    Label14 = MakeLabel(b, "Label14", QStringLiteral("Sec"), 215, 11, 21, 16, true);
+    Label25 = MakeLabel(b, "Label25", QStringLiteral("Measured angle"), 10, 70, 97, 16, true);
+    lblMeasuredAngle = MakeLabel(b, "lblMeasuredAngle", QString(), 106, 70, 161, 16);
+    Button2 = Make<QPushButton>(b, "Button2", 135, 96, 112, 25);
+    Button2->setText(QStringLiteral("Copy to Calculate"));
+
+    RadioGroup2 = new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")}, 2);
+    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+    RadioGroup2->setGeometry(276, 8, 148, 51);
+    {
+        QFont f = RadioGroup2->font();
+        f.setBold(true);
+        f.setPixelSize(13);
+        RadioGroup2->setFont(f);
+        QPalette pal = RadioGroup2->palette();
+        pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
+        RadioGroup2->setPalette(pal);
+        RadioGroup2->Item(0)->setGeometry(8, 22, 64, 20);
+        RadioGroup2->Item(1)->setGeometry(74, 22, 72, 20);
+        RadioGroup2->SetItemIndex(0);
+    }
+    RadioGroup1 = new TRadioGroup(p, QStringLiteral("Move"),
+                                  {QStringLiteral("Slow"), QStringLiteral("Medium"), QStringLiteral("Fast")});
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(364, 60, 88, 99);
+    {
+        QFont f = RadioGroup1->font();
+        f.setBold(true);
+        RadioGroup1->setFont(f);
+        for (int i = 0; i < 3; ++i)
+            RadioGroup1->Item(i)->setGeometry(8, 20 + i * 25, 76, 20);
+        RadioGroup1->SetItemIndex(1);
+    }
+    SpeedButton2 = MakeArrowButton(p, "SpeedButton2", 0, 309, 60);
+    SpeedButton1 = MakeArrowButton(p, "SpeedButton1", 1, 285, 86);
+    SpeedButton3 = MakeArrowButton(p, "SpeedButton3", 2, 333, 86);
+    SpeedButton4 = MakeArrowButton(p, "SpeedButton4", 3, 309, 110);
+
+    Label18 = MakeLabel(p, "Label18", QStringLiteral("Change colour"), 13, 150, 90, 16, true);
+    auto swatch = [p](const char *name, int left, const QColor &c) {
+        auto *s = new TShape(p, TShape::Square);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setGeometry(left, 148, 20, 20);
+        s->setBrush(QBrush(c));
+        return s;
+    };
+    Shape1 = swatch("Shape1", 106, QColor(255, 0, 0));
+    Shape2 = swatch("Shape2", 133, QColor(0, 255, 0));
+    Shape3 = swatch("Shape3", 161, QColor(0, 0, 255));
+    Shape4 = swatch("Shape4", 190, QColor(0, 128, 128));
+    Shape7 = swatch("Shape7", 218, QColor(255, 255, 0));
+
+    UpDown2 = new TUpDown(p, 1, 3, 1);
+    UpDown2->setObjectName(QStringLiteral("UpDown2"));
+    UpDown2->setGeometry(311, 147, 20, 40);
+    lblThick = MakeLabel(p, "lblThick", QStringLiteral("1"), 339, 163, 8, 16, true);
+    Label19 = MakeLabel(p, "Label19", QStringLiteral("Line thickness"), 358, 163, 90, 16, true);
+    cbHideBase = Make<QCheckBox>(p, "cbHideBase", 107, 179, 84, 19);
+    cbHideBase->setText(QStringLiteral("Hide base"));
+    cbHideMeasure = Make<QCheckBox>(p, "cbHideMeasure", 192, 180, 104, 19);
+    cbHideMeasure->setText(QStringLiteral("Hide measure"));
+    for (QCheckBox *c : {cbHideBase, cbHideMeasure}) {
+        QFont f = c->font();
+        f.setBold(true);
+        c->setFont(f);
+    }
+    Label26 = MakeLabel(p, "Label26", QStringLiteral("Resize"), 13, 180, 50, 16, true);
+    Label20 = MakeLabel(p, "Label20", QStringLiteral("Coarse"), 13, 205, 44, 16);
+    TrackBar3 = Make<QSlider>(p, "TrackBar3", 59, 200, 393, 25);
+    TrackBar3->setOrientation(Qt::Horizontal);
+    TrackBar3->setRange(0, 100);
+    TrackBar3->setValue(20);
+    Label21 = MakeLabel(p, "Label21", QStringLiteral("Fine"), 13, 237, 44, 16);
+    TrackBar1 = Make<QSlider>(p, "TrackBar1", 59, 233, 393, 25);
+    TrackBar1->setOrientation(Qt::Horizontal);
+    TrackBar1->setRange(-10, 10);
+    TrackBar1->setValue(0);
+
+    WireBox(edDeg1, &TForm2::edDeg1Enter, &TForm2::edDeg1Click, &TForm2::edDeg1Change, &TForm2::edDeg1Exit);
+    WireBox(edMin1, &TForm2::edMin1Enter, &TForm2::edMin1Click, &TForm2::edMin1Change, &TForm2::edMin1Exit);
+    WireBox(edSec1, &TForm2::edSec1Enter, &TForm2::edSec1Click, &TForm2::edSec1Change, &TForm2::edSec1Exit);
+    Wire(Button2, &QPushButton::clicked, &TForm2::Button2Click);
+    Wire(RadioGroup2, &TRadioGroup::itemClicked, &TForm2::RadioGroup2Click);
+    Wire(RadioGroup1, &TRadioGroup::itemClicked, &TForm2::RadioGroup1Click);
+    Wire(SpeedButton1, &QToolButton::pressed, &TForm2::SpeedButton1MouseDown);
+    Wire(SpeedButton2, &QToolButton::pressed, &TForm2::SpeedButton2MouseDown);
+    Wire(SpeedButton3, &QToolButton::pressed, &TForm2::SpeedButton3MouseDown);
+    Wire(SpeedButton4, &QToolButton::pressed, &TForm2::SpeedButton4MouseDown);
+    for (QToolButton *arrow : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4})
+        Wire(arrow, &QToolButton::released, &TForm2::SpeedButton2MouseUp);
+    Wire(Shape1, &TShape::mouseDown, &TForm2::Shape1MouseDown);
+    Wire(Shape2, &TShape::mouseDown, &TForm2::Shape2MouseDown);
+    Wire(Shape3, &TShape::mouseDown, &TForm2::Shape3MouseDown);
+    Wire(Shape4, &TShape::mouseDown, &TForm2::Shape4MouseDown);
+    Wire(Shape7, &TShape::mouseDown, &TForm2::Shape7MouseDown);
+    Wire(UpDown2, &TUpDown::clicked, &TForm2::UpDown2Click);
+    Wire(cbHideBase, &QCheckBox::toggled, &TForm2::cbHideBaseChange);
+    Wire(cbHideMeasure, &QCheckBox::toggled, &TForm2::cbHideMeasureChange);
+    Wire(TrackBar3, &QSlider::valueChanged, &TForm2::TrackBar3Change);
+    Wire(TrackBar1, &QSlider::valueChanged, &TForm2::TrackBar1Change);
+    OnEvent(TrackBar3, QEvent::MouseButtonPress, [this] { TrackBar3MouseDown(TrackBar3); });
+    OnEvent(TrackBar1, QEvent::MouseButtonPress, [this] { TrackBar1MouseDown(TrackBar1); });
+}
+
+// ---- handlers: to be completed with the overlays
+
+void TForm2::RadioGroup2Click(QObject *) {}
+void TForm2::RadioGroup1Click(QObject *) {}
+void TForm2::SpeedButton1MouseDown(QObject *) {}
+void TForm2::SpeedButton2MouseDown(QObject *) {}
+void TForm2::SpeedButton3MouseDown(QObject *) {}
+void TForm2::SpeedButton4MouseDown(QObject *) {}
+void TForm2::SpeedButton2MouseUp(QObject *) {}
+void TForm2::Shape1MouseDown(QObject *) {}
+void TForm2::Shape2MouseDown(QObject *) {}
+void TForm2::Shape3MouseDown(QObject *) {}
+void TForm2::Shape4MouseDown(QObject *) {}
+void TForm2::Shape7MouseDown(QObject *) {}
+void TForm2::UpDown2Click(QObject *) {}
+void TForm2::cbHideBaseChange(QObject *) {}
+void TForm2::cbHideMeasureChange(QObject *) {}
+void TForm2::TrackBar3Change(QObject *) {}
+void TForm2::TrackBar1Change(QObject *) {}
+void TForm2::TrackBar3MouseDown(QObject *) {}
+void TForm2::TrackBar1MouseDown(QObject *) {}
+void TForm2::CalcMeasuredAngle() {}
+void TForm2::Button2Click(QObject *) {}
+void TForm2::edDeg1Enter(QObject *) { BoxEnter(edDeg1); }
+void TForm2::edDeg1Click(QObject *) { BoxClick(edDeg1, QStringLiteral("0")); }
+void TForm2::edDeg1Change(QObject *) { IntegerBoxChange(edDeg1, 89); }
+void TForm2::edDeg1Exit(QObject *) { CalcMeasuredAngle(); }
+void TForm2::edMin1Enter(QObject *) { BoxEnter(edMin1); }
+void TForm2::edMin1Click(QObject *) { BoxClick(edMin1, QStringLiteral("0")); }
+void TForm2::edMin1Change(QObject *) { IntegerBoxChange(edMin1, 59); }
+void TForm2::edMin1Exit(QObject *) { CalcMeasuredAngle(); }
+void TForm2::edSec1Enter(QObject *) { BoxEnter(edSec1); }
+void TForm2::edSec1Click(QObject *) { BoxClick(edSec1, numtext::ZeroSecondsText(DecimalSymbol)); }
+void TForm2::edSec1Change(QObject *) { SecondsBoxChange(edSec1); }
+void TForm2::edSec1Exit(QObject *) { CalcMeasuredAngle(); }

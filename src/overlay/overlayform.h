@@ -1,0 +1,29 @@
+#pragma once
+// What the three see-through overlay windows share: a frameless window whose
+// white pixels are neither drawn nor hit by the mouse.
+
+#include <QWidget>
+
+class QPainter;
+class TShape;
+
+namespace overlay {
+
+// Frameless, no taskbar entry, white background.
+void SetUpOverlayWindow(QWidget *window);
+
+// Limits the window to its non-white pixels (the colour key white): outside
+// the mask the window is neither drawn nor hit by the mouse.
+void ApplyColourKey(QWidget *window);
+
+// The ring's sixteen tick marks: spokes in the ring's colour, then their inner
+// 90 % painted over in the key colour.
+void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness);
+
+} // namespace overlay
+
+// Position of an overlay window kept in our own variables: under a window
+// manager x() and y() can lag behind our own moves.
+struct OverlayPlace {
+    int Left = 0, Top = 0;
+};
