@@ -1,0 +1,93 @@
+#pragma once
+// Helpers for the widget tests: start the windows, move the focus as a user
+// would, type, and read the message boxes.
+
+#include "app/angulon.h"
+#include "app/msgbox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace testutil {
+
+// Records every message box instead of showing it.
+struct MessageLog {
+    QStringList texts;
+    QList<msgbox::Kind> kinds;
+    MessageLog()
+    {
+        msgbox::SetSink([this](msgbox::Kind k, const QString &t) {
+            kinds << k;
+            texts << t;
+        });
+    }
+    ~MessageLog() { msgbox::SetSink(nullptr); }
+    void clear()
+    {
+        texts.clear();
+        kinds.clear();
+    }
+};
+
+// Answers the real modal boxes: records title and text, then presses OK.
+class RealBoxes : public QObject {
+public:
+    QStringList texts, titles;
+    RealBoxes()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                titles << box->windowTitle();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Creates the four windows and makes the control window the active one, so
+// that focus moves reach the boxes.
+inline void Start()
+{
+    CreateWindows();
+    Form2->activateWindow();
+    QApplication::setActiveWindow(Form2);
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+}
+
+// Moves the focus into a box as a click or Tab would.
+inline void Enter(QWidget *w) { w->setFocus(Qt::TabFocusReason); }
+
+// Leaves the box for another control.
+inline void Leave(QWidget *w)
+{
+    if (w->hasFocus())
+        Form2->Button1->setFocus(Qt::TabFocusReason);
+}
+
+// Enters a box, selects everything and types the text key by key.
+inline void TypeInto(QLineEdit *box, const QString &text)
+{
+    Enter(box);
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+// Enters a box and replaces the whole text at once, as a paste does.
+inline void PasteInto(QLineEdit *box, const QString &text)
+{
+    Enter(box);
+    box->selectAll();
+    box->insert(text);
+}
+
+} // namespace testutil
