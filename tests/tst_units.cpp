@@ -120,6 +120,10 @@ private slots:
     void unitNames();
     void patterns_data();
     void patterns();
+    void copyDecision_data();
+    void copyDecision();
+    void ungroupReadsEveryRegionalGrouping_data();
+    void ungroupReadsEveryRegionalGrouping();
 };
 
 void TstUnits::conversionTable_data() {
@@ -240,6 +244,63 @@ void TstUnits::patterns() {
     QFETCH(QString, expected);
     const pattern::Pattern p = kind == 0 ? pattern::kSize : kind == 1 ? pattern::kWhole : pattern::kResult;
     QCOMPARE(pattern::Format(Parse(value.toLatin1().constData()), p, decimal[0], group), expected);
+}
+
+void TstUnits::copyDecision_data() {
+    QTest::addColumn<QString>("r");
+    QTest::addColumn<int>("expected");
+    const int ok = int(units::Copy::Allowed), small = int(units::Copy::TooSmall),
+              large = int(units::Copy::TooLarge);
+    QTest::newRow("zero") << "0" << ok;
+    QTest::newRow("0.0004") << "0.0004" << small;
+    QTest::newRow("0.0006") << "0.0006" << ok;
+    QTest::newRow("1.06e-19") << "1.0577315e-19" << small;
+    QTest::newRow("negative") << "-5" << small;
+    QTest::newRow("975 ly in km") << "9217898581612500" << ok;
+    QTest::newRow("1000 ly in km") << "9454254955500000" << large;
+    QTest::newRow("huge negative") << "-1e4931" << large;
+}
+
+void TstUnits::copyDecision() {
+    QFETCH(QString, r);
+    QFETCH(int, expected);
+    QCOMPARE(int(units::CopyDecision(Parse(r.toLatin1().constData()))), expected);
+}
+
+void TstUnits::ungroupReadsEveryRegionalGrouping_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("English") << "12,756.5"
+                             << "."
+                             << ","
+                             << "12756.5";
+    QTest::newRow("German") << "12.756,5"
+                            << ","
+                            << "."
+                            << "12756,5";
+    QTest::newRow("French") << QString("12" + QString(QChar(0x202F)) + "756,5") << ","
+                            << QString(QChar(0x202F)) << "12756,5";
+    QTest::newRow("Swiss") << QString("12" + QString(QChar(0x2019)) + "756.5") << "."
+                           << QString(QChar(0x2019)) << "12756.5";
+    QTest::newRow("blank") << "1 234 567,25"
+                           << ","
+                           << " "
+                           << "1234567,25";
+    // A separator equal to the decimal symbol must not eat the decimals.
+    QTest::newRow("separator is the decimal symbol") << "0,5"
+                                                     << ","
+                                                     << ","
+                                                     << "0,5";
+}
+
+void TstUnits::ungroupReadsEveryRegionalGrouping() {
+    QFETCH(QString, shown);
+    QFETCH(QString, decimal);
+    QFETCH(QString, group);
+    QFETCH(QString, expected);
+    QCOMPARE(pattern::Ungroup(shown, decimal[0], group), expected);
 }
 
 QTEST_APPLESS_MAIN(TstUnits)

@@ -1,6 +1,7 @@
 #include "compare/compareform.h"
 
 #include "app/angulon.h"
+#include "compare/comparison.h"
 
 namespace {
 const QColor kLime(0, 255, 0);
@@ -8,8 +9,7 @@ constexpr int kDesignCircleSize = 200;
 constexpr int kSunSize = 10;
 } // namespace
 
-TCompareForm::TCompareForm()
-{
+TCompareForm::TCompareForm() {
     setObjectName(QStringLiteral("CompareForm"));
     setWindowTitle(QStringLiteral("CompareForm"));
     overlay::SetUpOverlayWindow(this);
@@ -54,8 +54,7 @@ TCompareForm::TCompareForm()
     FormCreate(this);
 }
 
-void TCompareForm::FormCreate(QObject *)
-{
+void TCompareForm::FormCreate(QObject *) {
     resize(MainForm->size());
     PaintBox1->setGeometry(0, 0, MainForm->width(), MainForm->height());
     SetPlace(MainForm->Left, MainForm->Top);
@@ -63,43 +62,50 @@ void TCompareForm::FormCreate(QObject *)
     PositionCircle();
 }
 
-void TCompareForm::SetPlace(int left, int top)
-{
+void TCompareForm::SetPlace(int left, int top) {
     Left = left;
     Top = top;
     move(left, top);
 }
 
-void TCompareForm::showEvent(QShowEvent *e)
-{
+void TCompareForm::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     Guard([this] { FormShow(this); });
 }
 
-void TCompareForm::FormShow(QObject *)
-{
+void TCompareForm::FormShow(QObject *) {
     PositionLabel();
     UpdateColourKey();
 }
 
-void TCompareForm::PaintBox1Paint(QObject *) { PaintBox1->update(); }
+void TCompareForm::PaintBox1Paint(QObject *) {
+    PaintBox1->update();
+}
 
-void TCompareForm::PositionCircle()
-{
+void TCompareForm::PositionCircle() {
     shpCompare->move(width() / 2 - shpCompare->width() / 2, height() / 2 - shpCompare->height() / 2);
     shpSun->move(shpCompare->width() / 2 + shpCompare->x() - shpSun->width() / 2,
                  shpCompare->height() / 2 + shpCompare->y() - shpSun->height() / 2);
     UpdateColourKey();
 }
 
-void TCompareForm::PositionLabel()
-{
-    // Completed with the Compare page.
+void TCompareForm::PositionLabel() {
+    const int c = Form2->ComboBox2->currentIndex();
+    lblCompareUnitDisplay->setText(
+        comparison::DescriptionText(Form2->ComboBox2->itemText(c), c, Form2->rgRadDiam->ItemIndex() == 0));
+    // Both labels are as wide as their texts.
+    lblCompareUnitDisplay->adjustSize();
+    lblObjectSize->adjustSize();
+    const int overlayWidth = MeasureForm->width();
+    lblCompareUnitDisplay->move(overlayWidth / 2 - lblCompareUnitDisplay->width() / 2,
+                                shpCompare->y() + shpCompare->height() + 15);
+    lblObjectSize->move(overlayWidth / 2 - lblObjectSize->width() / 2,
+                        lblCompareUnitDisplay->y() + lblCompareUnitDisplay->height() + 5);
+    lblCompareUnitDisplay->setVisible(Form2->cbShowCompareLabel->isChecked());
+    lblObjectSize->setVisible(Form2->cbShowObjectSize->isChecked());
     UpdateColourKey();
 }
 
-void TCompareForm::UpdateColourKey()
-{
-    if (isVisible())
-        overlay::ApplyColourKey(this);
+void TCompareForm::UpdateColourKey() {
+    if (isVisible()) overlay::ApplyColourKey(this);
 }

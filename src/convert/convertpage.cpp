@@ -2,16 +2,21 @@
 // distance or size box on request.
 
 #include "app/angulon.h"
+#include "convert/units.h"
 #include "entry/numtext.h"
+#include "fault/sigfpe.h"
 
-void TForm2::BuildConvertPage()
-{
+#include <QLocale>
+#include <stdexcept>
+
+void TForm2::BuildConvertPage() {
     QWidget *p = pnlConvert;
-    Label30 = MakeLabel(p, "Label30",
-                        QStringLiteral("You can use this page to convert an amount from one unit of measurement to "
-                                       "another. It may help you to enter distance and/or size values on the "
-                                       "Calculate page."),
-                        10, 5, 422, 50);
+    Label30 =
+        MakeLabel(p, "Label30",
+                  QStringLiteral("You can use this page to convert an amount from one unit of measurement to "
+                                 "another. It may help you to enter distance and/or size values on the "
+                                 "Calculate page."),
+                  10, 5, 422, 50);
     Label30->setWordWrap(true);
     Label30->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label33 = MakeLabel(p, "Label33", QStringLiteral("Amount"), 331, 63, 50, 16, true);
@@ -40,14 +45,92 @@ void TForm2::BuildConvertPage()
     Wire(Button4, &QPushButton::clicked, &TForm2::Button4Click);
 }
 
-// ---- handlers: to be completed with the converter
+// ---- handlers
 
-void TForm2::ComboBox3Change(QObject *) {}
-void TForm2::ComboBox4Change(QObject *) {}
-void TForm2::Edit1Enter(QObject *) { BoxEnter(Edit1); }
-void TForm2::Edit1Click(QObject *) { BoxClick(Edit1, QStringLiteral("0")); }
-void TForm2::Edit1Change(QObject *) {}
-void TForm2::Edit1Exit(QObject *) {}
-void TForm2::ConvertValue() {}
-void TForm2::Button3Click(QObject *) {}
-void TForm2::Button4Click(QObject *) {}
+namespace {
+
+constexpr long double kAmountMaximum = 99999999999.0L;
+constexpr int kTooSmallLeft = 59;
+constexpr int kTooLargeLeft = 135;
+constexpr int kCannotTop = 225;
+
+long double ReadNumber(const QString &text) {
+    if (const auto v = numtext::ReadDecimal(text, DecimalSymbol)) return *v;
+    throw std::runtime_error("'" + text.toStdString() + "' is not a valid floating point value");
+}
+
+void ShowCannot(QLabel *label, const QString &text, int left) {
+    label->setText(text);
+    label->adjustSize();
+    label->move(left, kCannotTop);
+    label->show();
+}
+
+// Puts the shown result, rounded to three decimals, into a distance or size
+// box; the box's own checks then take it or put its text back.
+void CopyResult(QLabel *result, QLineEdit *box) {
+    const QString plain = pattern::Ungroup(result->text(), DecimalSymbol, QLocale().groupSeparator());
+    const long double v = fpu::RoundTo(ReadNumber(plain), 3);
+    PrevText = box->text();
+    box->setText(numtext::FormatGeneral(v, DecimalSymbol));
+}
+
+} // namespace
+
+void TForm2::ComboBox3Change(QObject *) {
+    ConvertValue();
+}
+void TForm2::ComboBox4Change(QObject *) {
+    ConvertValue();
+}
+void TForm2::Edit1Enter(QObject *) {
+    BoxEnter(Edit1);
+}
+void TForm2::Edit1Click(QObject *) {
+    BoxClick(Edit1, QStringLiteral("0"));
+}
+
+void TForm2::Edit1Change(QObject *) {
+    if (Edit1->text().isEmpty()) Edit1->setText(QStringLiteral("0"));
+    if (!TestFloatEntry(Edit1->text(), PrevText, kAmountMaximum)) Edit1->setText(PrevText);
+    if (Edit1->text() == QStringLiteral("0")) Edit1->selectAll();
+}
+
+void TForm2::Edit1Exit(QObject *) {
+    ConvertValue();
+}
+
+void TForm2::ConvertValue() {
+    const int from = ComboBox3->currentIndex();
+    const int to = ComboBox4->currentIndex();
+    const long double a = ReadNumber(Edit1->text());
+    // An overflow here is not the display's to catch.
+    const long double r = units::Convert(a, from, to);
+
+    lblResult->setText(pattern::Format(r, pattern::kResult, DecimalSymbol, QLocale().groupSeparator()));
+    const units::Copy copy = units::CopyDecision(r);
+    Button3->setEnabled(copy == units::Copy::Allowed);
+    Button4->setEnabled(copy == units::Copy::Allowed);
+    switch (copy) {
+    case units::Copy::Allowed:
+        lblCannot->hide();
+        break;
+    case units::Copy::TooSmall:
+        ShowCannot(lblCannot,
+                   QStringLiteral("Cannot copy the calculated value - it is too small.") + QChar(13) +
+                       QStringLiteral("The value needs to be significant to 3 decimal places (rounded)"),
+                   kTooSmallLeft);
+        break;
+    case units::Copy::TooLarge:
+        ShowCannot(lblCannot, QStringLiteral("The result is too large to compute."), kTooLargeLeft);
+        lblResult->setText(QStringLiteral("############"));
+        break;
+    }
+}
+
+void TForm2::Button3Click(QObject *) {
+    CopyResult(lblResult, edDistance);
+}
+void TForm2::Button4Click(QObject *) {
+    CopyResult(lblResult, edSize);
+}

@@ -134,6 +134,16 @@ long double Convert(long double a, int from, int to) {
     });
 }
 
+Copy CopyDecision(long double r) {
+    if (r == 0) return Copy::Allowed;
+    try {
+        const long double thousandths = fpu::Checked([&] { return r * 1000; });
+        return fpu::RoundToInt64(thousandths) > 0 ? Copy::Allowed : Copy::TooSmall;
+    } catch (const ESigFpe &) {
+        return Copy::TooLarge;
+    }
+}
+
 } // namespace units
 
 namespace pattern {
@@ -220,6 +230,12 @@ QString Format(long double value, Pattern p, QChar decimalSymbol, const QString 
     if (negative && (whole.find_first_not_of('0') != std::string::npos || !decimals.empty()))
         out.prepend(QLatin1Char('-'));
     return out;
+}
+
+QString Ungroup(const QString &text, QChar decimalSymbol, const QString &groupSeparator) {
+    QString t = text;
+    if (!groupSeparator.isEmpty() && groupSeparator != QString(decimalSymbol)) t.remove(groupSeparator);
+    return numtext::RemoveGroupingSymbols(t, decimalSymbol);
 }
 
 } // namespace pattern

@@ -32,6 +32,12 @@ Steps StepsFor(int from, int to);
 // Raises ESigFpe when the result leaves the extended range.
 long double Convert(long double a, int from, int to);
 
+// Whether a converted result may be copied into the distance or size box:
+// rounded to three decimals it must be positive (or the result exactly zero),
+// and it must be small enough for that rounding to be computed at all.
+enum class Copy { Allowed, TooSmall, TooLarge };
+Copy CopyDecision(long double r);
+
 } // namespace units
 
 namespace pattern {
@@ -52,5 +58,9 @@ constexpr Pattern kResult{1, 13}; // ",#0.,#############"
 // regional thousands separator. Values of 10^18 and more in size are written
 // in the general exponent form.
 QString Format(long double value, Pattern p, QChar decimalSymbol, const QString &groupSeparator);
+
+// A shown number made readable again: the user's regional thousands separator
+// and the grouping symbol of the decimal symbol removed.
+QString Ungroup(const QString &text, QChar decimalSymbol, const QString &groupSeparator);
 
 } // namespace pattern
