@@ -5,11 +5,12 @@
 #include "app/msgbox.h"
 #include "calc/angle.h"
 #include "entry/numtext.h"
+#include "overlay/geometry.h"
 
 #include <QApplication>
+#include <stdexcept>
 
-void TForm2::BuildMeasurePage()
-{
+void TForm2::BuildMeasurePage() {
     QWidget *p = pnlMeasure;
     pnlBase = Make<QFrame>(p, "pnlBase", 4, 8, 270, 129);
     pnlBase->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -29,7 +30,8 @@ void TForm2::BuildMeasurePage()
     Button2 = Make<QPushButton>(b, "Button2", 135, 96, 112, 25);
     Button2->setText(QStringLiteral("Copy to Calculate"));
 
-    RadioGroup2 = new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")}, 2);
+    RadioGroup2 =
+        new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")}, 2);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     RadioGroup2->setGeometry(276, 8, 148, 51);
     {
@@ -127,38 +129,246 @@ void TForm2::BuildMeasurePage()
     OnEvent(TrackBar1, QEvent::MouseButtonPress, [this] { TrackBar1MouseDown(TrackBar1); });
 }
 
-// ---- handlers: to be completed with the overlays
+// ---- handlers
 
-void TForm2::RadioGroup2Click(QObject *) {}
-void TForm2::RadioGroup1Click(QObject *) {}
-void TForm2::SpeedButton1MouseDown(QObject *) {}
-void TForm2::SpeedButton2MouseDown(QObject *) {}
-void TForm2::SpeedButton3MouseDown(QObject *) {}
-void TForm2::SpeedButton4MouseDown(QObject *) {}
-void TForm2::SpeedButton2MouseUp(QObject *) {}
-void TForm2::Shape1MouseDown(QObject *) {}
-void TForm2::Shape2MouseDown(QObject *) {}
-void TForm2::Shape3MouseDown(QObject *) {}
-void TForm2::Shape4MouseDown(QObject *) {}
-void TForm2::Shape7MouseDown(QObject *) {}
-void TForm2::UpDown2Click(QObject *) {}
-void TForm2::cbHideBaseChange(QObject *) {}
-void TForm2::cbHideMeasureChange(QObject *) {}
-void TForm2::TrackBar3Change(QObject *) {}
-void TForm2::TrackBar1Change(QObject *) {}
-void TForm2::TrackBar3MouseDown(QObject *) {}
-void TForm2::TrackBar1MouseDown(QObject *) {}
-void TForm2::CalcMeasuredAngle() {}
-void TForm2::Button2Click(QObject *) {}
-void TForm2::edDeg1Enter(QObject *) { BoxEnter(edDeg1); }
-void TForm2::edDeg1Click(QObject *) { BoxClick(edDeg1, QStringLiteral("0")); }
-void TForm2::edDeg1Change(QObject *) { IntegerBoxChange(edDeg1, 89); }
-void TForm2::edDeg1Exit(QObject *) { CalcMeasuredAngle(); }
-void TForm2::edMin1Enter(QObject *) { BoxEnter(edMin1); }
-void TForm2::edMin1Click(QObject *) { BoxClick(edMin1, QStringLiteral("0")); }
-void TForm2::edMin1Change(QObject *) { IntegerBoxChange(edMin1, 59); }
-void TForm2::edMin1Exit(QObject *) { CalcMeasuredAngle(); }
-void TForm2::edSec1Enter(QObject *) { BoxEnter(edSec1); }
-void TForm2::edSec1Click(QObject *) { BoxClick(edSec1, numtext::ZeroSecondsText(DecimalSymbol)); }
-void TForm2::edSec1Change(QObject *) { SecondsBoxChange(edSec1); }
-void TForm2::edSec1Exit(QObject *) { CalcMeasuredAngle(); }
+namespace {
+TShape *SelectedCircle() {
+    return BaseSelected ? MainForm->shpBase : MeasureForm->ShpMeasure1;
+}
+
+void CentreSelectedCircle() {
+    if (BaseSelected)
+        MainForm->PositionCircles();
+    else
+        MeasureForm->PositionCircle();
+}
+
+int &CoarsePosition() {
+    return BaseSelected ? BaseCoarsePosition : MeasureCoarsePosition;
+}
+int &FinePosition() {
+    return BaseSelected ? BaseFinePosition : MeasureFinePosition;
+}
+int CircleScale() {
+    return BaseSelected ? BaseCircleSize : MeasureCircleSize;
+}
+
+void ResizeSelectedCircle(int diameter) {
+    SelectedCircle()->resize(diameter, diameter);
+}
+
+void StartMoving(int direction) {
+    MoveDirection = direction;
+    if (BaseSelected) {
+        MainForm->Timer1->start();
+        MainForm->Timer1Timer(MainForm->Timer1);
+    } else {
+        MainForm->Timer2->start();
+        MainForm->Timer2Timer(MainForm->Timer2);
+    }
+}
+
+// The object-size label of the comparison reads in the measure circle's colour.
+void Recolour(const QColor &colour, const QColor &labelText) {
+    if (BaseSelected) {
+        MainForm->shpBase->setPenColor(colour);
+        return;
+    }
+    MeasureForm->ShpMeasure1->setPenColor(colour);
+    QPalette pal = CompareForm->lblObjectSize->palette();
+    pal.setColor(QPalette::Window, colour);
+    pal.setColor(QPalette::WindowText, labelText);
+    CompareForm->lblObjectSize->setPalette(pal);
+}
+
+const QColor kYellow(255, 255, 0);
+QColor DefaultText() {
+    return QApplication::palette().color(QPalette::WindowText);
+}
+
+long double ReadAngleBox(const QLineEdit *box) {
+    if (const auto v = numtext::ReadDecimal(box->text(), DecimalSymbol)) return *v;
+    throw std::runtime_error("'" + box->text().toStdString() + "' is not a valid floating point value");
+}
+} // namespace
+
+void TForm2::RadioGroup2Click(QObject *) {
+    const int item = RadioGroup2->ItemIndex();
+    if (item < 0) return;
+    const bool base = item == 0;
+    const int keep = base ? BaseFinePosition : MeasureFinePosition;
+    BaseSelected = base;
+    TrackBar3->setValue(CoarsePosition());
+    TrackBar3Change(TrackBar3);
+    FinePosition() = keep;
+    TrackBar1->setValue(keep);
+    TrackBar1Change(TrackBar1);
+    UpDown2->SetPosition(base ? BaseThickness : MeasureThickness);
+    lblThick->setText(QString::number(UpDown2->Position()));
+}
+
+void TForm2::RadioGroup1Click(QObject *) {
+    static const int intervals[] = {50, 20, 1};
+    const int item = RadioGroup1->ItemIndex();
+    if (item < 0 || item > 2) return;
+    MainForm->Timer1->setInterval(intervals[item]);
+    MainForm->Timer2->setInterval(intervals[item]);
+}
+
+void TForm2::SpeedButton1MouseDown(QObject *) {
+    StartMoving(2);
+}
+void TForm2::SpeedButton2MouseDown(QObject *) {
+    StartMoving(1);
+}
+void TForm2::SpeedButton3MouseDown(QObject *) {
+    StartMoving(3);
+}
+void TForm2::SpeedButton4MouseDown(QObject *) {
+    StartMoving(4);
+}
+
+void TForm2::SpeedButton2MouseUp(QObject *) {
+    MainForm->Timer1->stop();
+    MainForm->Timer2->stop();
+}
+
+void TForm2::Shape1MouseDown(QObject *) {
+    Recolour(QColor(255, 0, 0), kYellow);
+}
+void TForm2::Shape2MouseDown(QObject *) {
+    Recolour(QColor(0, 255, 0), DefaultText());
+}
+void TForm2::Shape3MouseDown(QObject *) {
+    Recolour(QColor(0, 0, 255), kYellow);
+}
+void TForm2::Shape4MouseDown(QObject *) {
+    Recolour(QColor(0, 128, 128), kYellow);
+}
+void TForm2::Shape7MouseDown(QObject *) {
+    Recolour(kYellow, DefaultText());
+}
+
+void TForm2::UpDown2Click(QObject *) {
+    const int t = UpDown2->Position();
+    SelectedCircle()->setPenWidth(t);
+    if (BaseSelected) {
+        BaseThickness = t;
+        MainForm->UpdateColourKey();
+    } else {
+        MeasureThickness = t;
+        MeasureForm->UpdateColourKey();
+    }
+    lblThick->setText(QString::number(t));
+}
+
+void TForm2::cbHideBaseChange(QObject *) {
+    if (cbHideBase->isChecked()) {
+        MainForm->hide();
+        RadioGroup2->SetItemIndex(1);
+        RadioGroup2Click(RadioGroup2);
+        RadioGroup2->setEnabled(false);
+    } else {
+        RadioGroup2->setEnabled(true);
+        MainForm->show();
+        MainForm->raise();
+    }
+}
+
+void TForm2::cbHideMeasureChange(QObject *) {
+    const bool visible = !cbHideMeasure->isChecked();
+    MeasureForm->setVisible(visible);
+    CompareForm->lblObjectSize->setVisible(visible);
+    cbShowObjectSize->setChecked(visible);
+}
+
+// A refused resize (CalcMeasuredAngle) puts the bars back, which runs these
+// handlers again inside; the positions are therefore read from the bars.
+void TForm2::TrackBar3Change(QObject *) {
+    TrackBar1->setValue(0);
+    ResizeSelectedCircle(overlay::CircleDiameter(TrackBar3->value(), 0, CircleScale()));
+    CalcMeasuredAngle();
+    CentreSelectedCircle();
+    CoarsePosition() = TrackBar3->value();
+    FinePosition() = 0;
+    if (!BaseSelected && cbShowCompare->isChecked()) CalculateComparison();
+}
+
+void TForm2::TrackBar1Change(QObject *) {
+    ResizeSelectedCircle(overlay::CircleDiameter(TrackBar3->value(), TrackBar1->value(), CircleScale()));
+    CalcMeasuredAngle();
+    CentreSelectedCircle();
+    FinePosition() = TrackBar1->value();
+    if (!BaseSelected && cbShowCompare->isChecked()) CalculateComparison();
+}
+
+void TForm2::TrackBar3MouseDown(QObject *) {
+    SavedCoarsePosition = TrackBar3->value();
+    SavedFinePosition = TrackBar1->value();
+}
+
+void TForm2::TrackBar1MouseDown(QObject *) {
+    TrackBar3MouseDown(TrackBar1);
+}
+
+void TForm2::CalcMeasuredAngle() {
+    const long double base = angle::FromDms(ReadAngleBox(edDeg1), ReadAngleBox(edMin1), ReadAngleBox(edSec1));
+    const long double m =
+        angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
+    if (m > angle::kMeasuredLimit) {
+        QApplication::beep();
+        TrackBar3->setValue(SavedCoarsePosition);
+        TrackBar1->setValue(SavedFinePosition);
+        return;
+    }
+    MeasuredAngle = m;
+    lblMeasuredAngle->setText(angle::MeasuredCaption(m, DecimalSymbol));
+}
+
+void TForm2::Button2Click(QObject *) {
+    const angle::Dms t = angle::TruncatingSplit(MeasuredAngle);
+    edDeg->setText(angle::WholeText(t.d));
+    edMin->setText(angle::WholeText(t.m));
+    edSec->setText(numtext::FormatGeneral(t.s, DecimalSymbol));
+    if (edSec->text() == QStringLiteral("0")) edSec->setText(numtext::ZeroSecondsText(DecimalSymbol));
+    Button1Click(Button1);
+    TabControl1->setCurrentIndex(0);
+    TabControl1Change(TabControl1);
+}
+
+void TForm2::edDeg1Enter(QObject *) {
+    BoxEnter(edDeg1);
+}
+void TForm2::edDeg1Click(QObject *) {
+    BoxClick(edDeg1, QStringLiteral("0"));
+}
+void TForm2::edDeg1Change(QObject *) {
+    IntegerBoxChange(edDeg1, 89);
+}
+void TForm2::edDeg1Exit(QObject *) {
+    CalcMeasuredAngle();
+}
+void TForm2::edMin1Enter(QObject *) {
+    BoxEnter(edMin1);
+}
+void TForm2::edMin1Click(QObject *) {
+    BoxClick(edMin1, QStringLiteral("0"));
+}
+void TForm2::edMin1Change(QObject *) {
+    IntegerBoxChange(edMin1, 59);
+}
+void TForm2::edMin1Exit(QObject *) {
+    CalcMeasuredAngle();
+}
+void TForm2::edSec1Enter(QObject *) {
+    BoxEnter(edSec1);
+}
+void TForm2::edSec1Click(QObject *) {
+    BoxClick(edSec1, numtext::ZeroSecondsText(DecimalSymbol));
+}
+void TForm2::edSec1Change(QObject *) {
+    SecondsBoxChange(edSec1);
+}
+void TForm2::edSec1Exit(QObject *) {
+    CalcMeasuredAngle();
+}

@@ -4,16 +4,48 @@
 #include "overlay/geometry.h"
 
 #include <QBitmap>
+#include <QImage>
 #include <QPainter>
+#include <vector>
 
 namespace overlay {
 
 namespace {
 const QColor kKeyColour(255, 255, 255);
+
+// An empty mask means "no mask" to Qt and would show the whole white square.
+void SetMask(QWidget *window, const QRegion &region) {
+    window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
 }
 
-void SetUpOverlayWindow(QWidget *window)
-{
+void DrawSpokes(QPainter &p, const QPoint &c, const QPen &pen, int radius) {
+    p.setPen(pen);
+    for (int i = 0; i < 8; ++i) {
+        const Offset o = SpokeOffset(radius, i);
+        p.drawLine(c, c + QPoint(o.dx, o.dy));
+        p.drawLine(c, c - QPoint(o.dx, o.dy));
+    }
+}
+
+void DrawTicks(QPainter &p, const QPoint &c, int ringWidth, const QColor &ink, const QColor &key,
+               int thickness) {
+    const int r = ringWidth / 2;
+    DrawSpokes(p, c, QPen(ink, thickness, Qt::SolidLine, Qt::FlatCap), r);
+    DrawSpokes(p, c, QPen(key, 2 * thickness, Qt::SolidLine, Qt::FlatCap), r * 90 / 100);
+}
+
+// The ring as a framed circle draws it: the outline inside the bounds.
+void DrawRing(QPainter &p, const QRect &ring, QPen pen) {
+    if (ring.width() <= 0 || ring.height() <= 0) return;
+    pen.setJoinStyle(Qt::MiterJoin);
+    const int pw = pen.width();
+    p.setPen(pw > 0 ? pen : QPen(Qt::NoPen));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(ring.adjusted(pw / 2, pw / 2, -(pw + 1) / 2, -(pw + 1) / 2));
+}
+} // namespace
+
+void SetUpOverlayWindow(QWidget *window) {
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint);
     window->setAutoFillBackground(true);
     QPalette pal = window->palette();
@@ -21,31 +53,92 @@ void SetUpOverlayWindow(QWidget *window)
     window->setPalette(pal);
 }
 
-void ApplyColourKey(QWidget *window)
-{
-    const QImage image = window->grab().toImage();
-    const QBitmap keyed = QBitmap::fromImage(image.createMaskFromColor(kKeyColour.rgb(), Qt::MaskOutColor));
-    const QRegion region(keyed);
-    // An empty mask means "no mask" to Qt and would show the whole white square.
-    window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+void ApplyColourKey(QWidget *window) {
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // MaskInColor marks the white pixels; as a bitmap those are color0, so the
+    // region is everything that is not white.
+    const QBitmap keyed = QBitmap::fromImage(image.createMaskFromColor(kKeyColour.rgb(), Qt::MaskInColor));
+    SetMask(window, QRegion(keyed));
 }
 
-void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness)
-{
+void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRect(QPoint(0, 0), box), kKeyColour);
-    const QPoint c(box.width() / 2, box.height() / 2);
-    auto spokes = [&](const QColor &colour, int width, int radius) {
-        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
-        for (int i = 0; i < 8; ++i) {
-            const Offset o = SpokeOffset(radius, i);
-            p.drawLine(c, c + QPoint(o.dx, o.dy));
-            p.drawLine(c, c - QPoint(o.dx, o.dy));
+    DrawTicks(p, QPoint(box.width() / 2, box.height() / 2), ring->width(), ring->pen().color(), kKeyColour,
+              thickness);
+}
+
+QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, int thickness) {
+    if (window.isEmpty()) return {};
+    // One bit a pixel: 1 where the window shows ink.
+    QImage bits(window, QImage::Format_MonoLSB);
+    bits.setColorTable({kKeyColour.rgb(), qRgb(0, 0, 0)});
+    bits.fill(0);
+    {
+        QPainter p(&bits);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QColor ink(0, 0, 0);
+        DrawTicks(p, QPoint(window.width() / 2, window.height() / 2), ring.width(), ink, kKeyColour,
+                  thickness);
+        QPen pen = ringPen;
+        pen.setColor(ink);
+        DrawRing(p, ring, pen);
+    }
+
+    // Runs of ink on each row; a row equal to the one above only makes that band taller.
+    std::vector<QRect> rects;
+    std::vector<QRect> row, previous;
+    int bandStart = 0;
+    const int w = window.width();
+    const int bytesPerRow = (w + 7) / 8;
+    auto flush = [&](int y) {
+        for (QRect r : previous) {
+            r.setTop(bandStart);
+            r.setBottom(y - 1);
+            rects.push_back(r);
         }
     };
-    const int r = ring->width() / 2;
-    spokes(ring->pen().color(), thickness, r);
-    spokes(kKeyColour, 2 * thickness, r * 90 / 100);
+    for (int y = 0; y < window.height(); ++y) {
+        row.clear();
+        const uchar *line = bits.constScanLine(y);
+        int runStart = -1;
+        for (int byte = 0; byte < bytesPerRow; ++byte) {
+            const uchar b = line[byte];
+            if (b == 0 && runStart < 0) continue;
+            if (b == 0xff && runStart >= 0 && byte * 8 + 8 <= w) continue;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int x = byte * 8 + bit;
+                if (x >= w) break;
+                const bool on = (b >> bit) & 1;
+                if (on && runStart < 0) {
+                    runStart = x;
+                } else if (!on && runStart >= 0) {
+                    row.emplace_back(runStart, y, x - runStart, 1);
+                    runStart = -1;
+                }
+            }
+        }
+        if (runStart >= 0) row.emplace_back(runStart, y, w - runStart, 1);
+        const bool same =
+            row.size() == previous.size() &&
+            std::equal(row.begin(), row.end(), previous.begin(), [](const QRect &a, const QRect &b) {
+                return a.left() == b.left() && a.right() == b.right();
+            });
+        if (!same) {
+            flush(y);
+            previous.swap(row);
+            bandStart = y;
+        }
+    }
+    flush(window.height());
+
+    QRegion region;
+    if (!rects.empty()) region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+void ApplyRingKey(QWidget *window, const TShape *ring, int thickness) {
+    SetMask(window, RingRegion(window->size(), ring->geometry(), ring->pen(), thickness));
 }
 
 } // namespace overlay

@@ -2,9 +2,11 @@
 // What the three see-through overlay windows share: a frameless window whose
 // white pixels are neither drawn nor hit by the mouse.
 
+#include <QRegion>
 #include <QWidget>
 
 class QPainter;
+class QPen;
 class TShape;
 
 namespace overlay {
@@ -13,12 +15,21 @@ namespace overlay {
 void SetUpOverlayWindow(QWidget *window);
 
 // Limits the window to its non-white pixels (the colour key white): outside
-// the mask the window is neither drawn nor hit by the mouse.
+// the mask the window is neither drawn nor hit by the mouse. Renders the whole
+// window, so it suits windows whose contents are not known in advance.
 void ApplyColourKey(QWidget *window);
 
 // The ring's sixteen tick marks: spokes in the ring's colour, then their inner
 // 90 % painted over in the key colour.
 void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness);
+
+// The non-white pixels of a ring window (ticks, then the ring over them),
+// drawn into a bitmap of its own instead of rendering the window: a resize
+// step of a full-screen ring stays well under a millisecond.
+QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, int thickness);
+
+// Sets the mask of a ring window from RingRegion.
+void ApplyRingKey(QWidget *window, const TShape *ring, int thickness);
 
 } // namespace overlay
 

@@ -1,0 +1,128 @@
+#include "overlay/geometry.h"
+
+#include <QTest>
+
+using namespace overlay;
+
+class TstGeometry : public QObject {
+    Q_OBJECT
+private slots:
+    void overlaySquareAndLimits_data();
+    void overlaySquareAndLimits();
+    void circleDiameter_data();
+    void circleDiameter();
+    void moveStep_data();
+    void moveStep();
+    void spokes_data();
+    void spokes();
+};
+
+void TstGeometry::overlaySquareAndLimits_data() {
+    QTest::addColumn<int>("sw");
+    QTest::addColumn<int>("sh");
+    QTest::addColumn<QList<int>>("rect");   // left, top, width, height
+    QTest::addColumn<QList<int>>("limits"); // minTop, maxTop, minLeft, maxLeft
+    QTest::newRow("1920x1080") << 1920 << 1080 << QList<int>{474, 54, 972, 972}
+                               << QList<int>{-918, 1026, -486, 1434};
+    // 1024 × 90 div 100 = 921 (cut), half of it 460.
+    QTest::newRow("1280x1024") << 1280 << 1024 << QList<int>{180, 52, 921, 921}
+                               << QList<int>{-869, 973, -460, 820};
+    QTest::newRow("800x600") << 800 << 600 << QList<int>{130, 30, 540, 540}
+                             << QList<int>{-510, 570, -270, 530};
+    // Odd sizes: every halving cuts toward zero.
+    QTest::newRow("1366x767") << 1366 << 767 << QList<int>{338, 38, 690, 690}
+                              << QList<int>{-652, 728, -345, 1021};
+}
+
+void TstGeometry::overlaySquareAndLimits() {
+    QFETCH(int, sw);
+    QFETCH(int, sh);
+    QFETCH(QList<int>, rect);
+    QFETCH(QList<int>, limits);
+    const Rect r = OverlayRect(sw, sh);
+    QCOMPARE((QList<int>{r.left, r.top, r.width, r.height}), rect);
+    const Limits l = MovementLimits(r, sw);
+    QCOMPARE((QList<int>{l.minTop, l.maxTop, l.minLeft, l.maxLeft}), limits);
+}
+
+void TstGeometry::circleDiameter_data() {
+    QTest::addColumn<int>("coarse");
+    QTest::addColumn<int>("fine");
+    QTest::addColumn<int>("diameter");
+    QTest::newRow("coarse 20") << 20 << 0 << 190;
+    QTest::newRow("coarse 21") << 21 << 0 << 200;
+    QTest::newRow("coarse 21 fine +3") << 21 << 3 << 203;
+    QTest::newRow("coarse 30 fine -4") << 30 << -4 << 281;
+    QTest::newRow("coarse 10") << 10 << 0 << 95;
+    QTest::newRow("coarse 42 full scale") << 42 << 0 << 400;
+    QTest::newRow("coarse 89") << 89 << 0 << 847;
+    QTest::newRow("coarse 90") << 90 << 0 << 857;
+    QTest::newRow("coarse 100") << 100 << 0 << 952;
+    QTest::newRow("coarse 100 fine +10") << 100 << 10 << 962;
+    QTest::newRow("coarse 0") << 0 << 0 << 0;
+    QTest::newRow("coarse 0 fine -10 is not negative") << 0 << -10 << 0;
+    QTest::newRow("coarse 1 fine -10 is not negative") << 1 << -10 << 0;
+}
+
+void TstGeometry::circleDiameter() {
+    QFETCH(int, coarse);
+    QFETCH(int, fine);
+    QFETCH(int, diameter);
+    QCOMPARE(CircleDiameter(coarse, fine), diameter);
+}
+
+void TstGeometry::moveStep_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("newLeft");
+    QTest::addColumn<int>("newTop");
+    // Limits of 1920 × 1080: top -918 … 1026, left -486 … 1434.
+    QTest::newRow("up") << 474 << 54 << 1 << 474 << 53;
+    QTest::newRow("left") << 474 << 54 << 2 << 473 << 54;
+    QTest::newRow("right") << 474 << 54 << 3 << 475 << 54;
+    QTest::newRow("down") << 474 << 54 << 4 << 474 << 55;
+    QTest::newRow("none") << 474 << 54 << 0 << 474 << 54;
+    QTest::newRow("unknown direction") << 474 << 54 << 5 << 474 << 54;
+    QTest::newRow("up at the limit") << 474 << -918 << 1 << 474 << -918;
+    QTest::newRow("up one short of the limit") << 474 << -917 << 1 << 474 << -918;
+    QTest::newRow("left at the limit") << -486 << 54 << 2 << -486 << 54;
+    QTest::newRow("right at the limit") << 1434 << 54 << 3 << 1434 << 54;
+    QTest::newRow("down at the limit") << 474 << 1026 << 4 << 474 << 1026;
+    QTest::newRow("down from the top limit") << 474 << -918 << 4 << 474 << -917;
+}
+
+void TstGeometry::moveStep() {
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, direction);
+    const Limits limits = MovementLimits(OverlayRect(1920, 1080), 1920);
+    MoveStep(left, top, direction, limits);
+    QTEST(left, "newLeft");
+    QTEST(top, "newTop");
+}
+
+void TstGeometry::spokes_data() {
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<int>("i");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::newRow("rim, horizontal") << 95 << 0 << 95 << 0;
+    QTest::newRow("rim, 22.5 degrees") << 95 << 1 << 87 << 36;   // 87.77, 36.35 cut
+    QTest::newRow("rim, 45 degrees") << 95 << 2 << 67 << 67;     // 67.18
+    QTest::newRow("rim, vertical") << 95 << 4 << 0 << 95;        // cos 90° is not quite 0
+    QTest::newRow("rim, 157.5 degrees") << 95 << 7 << -87 << 36; // cut toward zero
+    QTest::newRow("inner end, horizontal") << 85 << 0 << 85 << 0;
+    QTest::newRow("inner end, vertical") << 85 << 4 << 0 << 85;
+}
+
+void TstGeometry::spokes() {
+    QFETCH(int, radius);
+    QFETCH(int, i);
+    const Offset o = SpokeOffset(radius, i);
+    QTEST(o.dx, "dx");
+    QTEST(o.dy, "dy");
+}
+
+QTEST_APPLESS_MAIN(TstGeometry)
+#include "tst_geometry.moc"

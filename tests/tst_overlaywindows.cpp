@@ -1,0 +1,314 @@
+// The overlay windows on a screen of a known size: their square, the movement
+// limits, the see-through mask and the movement steps.
+
+#include "overlay/geometry.h"
+#include "overlay/overlayform.h"
+#include "testutil.h"
+
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+
+using namespace testutil;
+
+namespace {
+// Pixels of the window that are not white, as a region.
+QRegion InkOf(QWidget *w) {
+    const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRegion ink;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        int start = -1;
+        for (int x = 0; x <= img.width(); ++x) {
+            const bool on = x < img.width() && (line[x] & 0xffffff) != 0xffffff;
+            if (on && start < 0)
+                start = x;
+            else if (!on && start >= 0) {
+                ink += QRect(start, y, x - start, 1);
+                start = -1;
+            }
+        }
+    }
+    return ink;
+}
+
+// Whether the mask, within the window, is exactly the drawn ink.
+bool MaskIsInk(QWidget *w, bool expectInk = true) {
+    const QRegion ink = InkOf(w);
+    const QRegion diff = ink.xored(w->mask() & w->rect());
+    if (!diff.isEmpty())
+        qWarning() << "mask and ink differ at" << diff.boundingRect() << "rects" << diff.rectCount();
+    return diff.isEmpty() && ink.isEmpty() != expectInk;
+}
+} // namespace
+
+class TstOverlayWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void square_1920x1080();
+    void square_1280x1024();
+    void firstActivationHides();
+    void maskIsTheRingAndTicks_data();
+    void maskIsTheRingAndTicks();
+    void maskFollowsEveryChange();
+    void colourKeyOfAnyWindow();
+    void ticksRunFromNinetyPercentToTheRim();
+    void timersStepWithinLimits();
+    void measureStepCarriesComparison();
+    void heldArrowMovesAtTheSpeed();
+};
+
+namespace {
+void CheckSquare(int sw, int sh, int left, int top, int size, QList<int> limits) {
+    Start();
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(sw, sh));
+    for (QWidget *w : {static_cast<QWidget *>(MainForm), static_cast<QWidget *>(MeasureForm),
+                       static_cast<QWidget *>(CompareForm)}) {
+        QCOMPARE(w->size(), QSize(size, size));
+        QCOMPARE(w->pos(), QPoint(left, top));
+    }
+    QCOMPARE(MainForm->Left, left);
+    QCOMPARE(MeasureForm->Top, top);
+    QCOMPARE((QList<int>{OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft}), limits);
+    QCOMPARE(BaseCircleSize, 400);
+    QCOMPARE(MeasureCircleSize, 400);
+    // At start-up nothing but the control window is on screen.
+    QVERIFY(!MainForm->isVisible());
+    QVERIFY(!MeasureForm->isVisible());
+    QVERIFY(!CompareForm->isVisible());
+    QVERIFY(FirstActivation);
+    // The measure circle keeps its design size until it is first selected.
+    QCOMPARE(MeasureForm->ShpMeasure1->size(), QSize(65, 65));
+    QCOMPARE(MeasureForm->ShpMeasure1->pos(), QPoint(size / 2 - 32, size / 2 - 32));
+}
+} // namespace
+
+void TstOverlayWindows::square_1920x1080() {
+    CheckSquare(1920, 1080, 474, 54, 972, {-918, 1026, -486, 1434});
+}
+
+void TstOverlayWindows::square_1280x1024() {
+    CheckSquare(1280, 1024, 180, 52, 921, {-869, 973, -460, 820});
+}
+
+void TstOverlayWindows::firstActivationHides() {
+    Start();
+    MainForm->show();
+    MainForm->activateWindow();
+    QTRY_VERIFY(!MainForm->isVisible());
+    // Once the Measure page has been shown, activation raises it instead.
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(!FirstActivation);
+    QVERIFY(MainForm->isVisible());
+    MainForm->FormActivate(MainForm);
+    QVERIFY(MainForm->isVisible());
+}
+
+void TstOverlayWindows::maskIsTheRingAndTicks_data() {
+    QTest::addColumn<int>("coarse");
+    QTest::addColumn<int>("fine");
+    QTest::addColumn<int>("thickness");
+    QTest::addColumn<bool>("base");
+    QTest::addColumn<bool>("shown");
+    // The screen is 800 × 600 here: the window is 540 px square.
+    QTest::newRow("base 190, thin") << 20 << 0 << 1 << true << true;
+    QTest::newRow("base 203, thickness 2") << 21 << 3 << 2 << true << true;
+    QTest::newRow("base 533, thickness 3") << 56 << 0 << 3 << true << true;
+    QTest::newRow("measure 281, thickness 3") << 30 << -4 << 3 << false << true;
+    QTest::newRow("measure 590, ring beyond the edges, ticks cut") << 62 << 0 << 2 << false << true;
+    QTest::newRow("measure 962, nothing inside the window") << 100 << 10 << 1 << false << false;
+    QTest::newRow("measure 5") << 0 << 5 << 1 << false << true;
+}
+
+void TstOverlayWindows::maskIsTheRingAndTicks() {
+    QFETCH(int, coarse);
+    QFETCH(int, fine);
+    QFETCH(int, thickness);
+    QFETCH(bool, base);
+    QFETCH(bool, shown);
+    Start();
+    Form2->TabControl1->setCurrentIndex(1);
+    Form2->RadioGroup2->SetItemIndex(base ? 0 : 1);
+    Form2->TrackBar3->setValue(coarse);
+    Form2->TrackBar1->setValue(fine);
+    Form2->UpDown2->SetPosition(thickness);
+    Form2->UpDown2Click(Form2->UpDown2);
+    QWidget *w = base ? static_cast<QWidget *>(MainForm) : static_cast<QWidget *>(MeasureForm);
+    TShape *ring = base ? MainForm->shpBase : MeasureForm->ShpMeasure1;
+    const int d = overlay::CircleDiameter(coarse, fine);
+    QCOMPARE(ring->width(), d);
+    QVERIFY(MaskIsInk(w, shown));
+    const QPoint c(w->width() / 2, w->height() / 2);
+    QVERIFY(!w->mask().contains(c));
+    // The rim on the horizontal through the centre is in the mask when it lies in the window.
+    const QPoint rim(ring->x(), c.y());
+    if (rim.x() >= 0) QVERIFY(w->mask().contains(rim));
+}
+
+void TstOverlayWindows::maskFollowsEveryChange() {
+    Start();
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(MaskIsInk(MainForm));
+    // Larger: the mask must grow with the ring (a grab under the old mask would not show it).
+    Form2->TrackBar3->setValue(60);
+    QVERIFY(MaskIsInk(MainForm));
+    // Thicker ticks and ring.
+    Form2->UpDown2->SetPosition(3);
+    Form2->UpDown2Click(Form2->UpDown2);
+    QVERIFY(MaskIsInk(MainForm));
+    // Recoloured: the same pixels, still all ink.
+    Form2->Shape7MouseDown(Form2->Shape7);
+    QVERIFY(MaskIsInk(MainForm));
+    QCOMPARE(MainForm->grab().toImage().pixelColor(MainForm->shpBase->x() + 1, MainForm->height() / 2),
+             QColor(255, 255, 0));
+    // Smaller again.
+    Form2->TrackBar3->setValue(5);
+    QVERIFY(MaskIsInk(MainForm));
+    // The other window, while hidden: its mask is ready when it shows.
+    Form2->cbHideMeasure->setChecked(true);
+    Form2->RadioGroup2->SetItemIndex(1);
+    Form2->TrackBar3->setValue(33);
+    Form2->cbHideMeasure->setChecked(false);
+    QVERIFY(MaskIsInk(MeasureForm));
+}
+
+void TstOverlayWindows::colourKeyOfAnyWindow() {
+    // The rendering key used by the comparison overlay: whatever is not white.
+    QWidget w;
+    overlay::SetUpOverlayWindow(&w);
+    w.resize(100, 100);
+    auto *ring = new TShape(&w, TShape::Circle);
+    ring->setPen(QPen(QColor(255, 0, 0), 2));
+    ring->setBrush(Qt::NoBrush);
+    ring->setGeometry(20, 20, 60, 60);
+    overlay::ApplyColourKey(&w);
+    QVERIFY(w.mask().contains(QPoint(20, 50)));
+    QVERIFY(w.mask().contains(QPoint(79, 50)));
+    QVERIFY(!w.mask().contains(QPoint(50, 50)));
+    QVERIFY(!w.mask().contains(QPoint(5, 5)));
+    QVERIFY(MaskIsInk(&w));
+    // All white: nothing of the window remains.
+    ring->hide();
+    overlay::ApplyColourKey(&w);
+    QVERIFY((w.mask() & w.rect()).isEmpty());
+}
+
+void TstOverlayWindows::ticksRunFromNinetyPercentToTheRim() {
+    Start();
+    Form2->TabControl1->setCurrentIndex(1); // base circle 190
+    const QImage img = MainForm->grab().toImage();
+    const QPoint c(MainForm->width() / 2, MainForm->height() / 2);
+    const QColor red(255, 0, 0), white(255, 255, 255);
+    // The horizontal and the vertical spokes: ink from 85 px (95 × 90 div 100) to the rim at 95.
+    for (const QPoint dir : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        for (int r = 0; r < 84; ++r)
+            QCOMPARE(img.pixelColor(c + dir * r), white);
+        for (int r = 86; r <= 94; ++r)
+            QCOMPARE(img.pixelColor(c + dir * r), red);
+    }
+    // Between two spokes inside the ring everything is white.
+    for (int r = 0; r < 90; ++r)
+        QCOMPARE(img.pixelColor(c + QPoint(int(r * 0.98), int(r * 0.2))), white);
+}
+
+void TstOverlayWindows::timersStepWithinLimits() {
+    Start();
+    // Direct steps: up to the limit and not beyond.
+    MoveDirection = 1;
+    MainForm->SetPlace(MainForm->Left, OverlayMinTop + 1);
+    MainForm->Timer1Timer(nullptr);
+    QCOMPARE(MainForm->Top, OverlayMinTop);
+    QCOMPARE(MainForm->pos().y(), OverlayMinTop);
+    MainForm->Timer1Timer(nullptr);
+    QCOMPARE(MainForm->Top, OverlayMinTop);
+    MoveDirection = 3;
+    MainForm->SetPlace(OverlayMaxLeft, MainForm->Top);
+    MainForm->Timer1Timer(nullptr);
+    QCOMPARE(MainForm->Left, OverlayMaxLeft);
+    MoveDirection = 0;
+    MainForm->Timer1Timer(nullptr);
+    QCOMPARE(MainForm->pos(), QPoint(OverlayMaxLeft, OverlayMinTop));
+}
+
+void TstOverlayWindows::measureStepCarriesComparison() {
+    Start();
+    MoveDirection = 2;
+    MeasureForm->SetPlace(OverlayMinLeft + 1, 10);
+    CompareForm->SetPlace(0, 0);
+    MainForm->Timer2Timer(nullptr);
+    QCOMPARE(MeasureForm->Left, OverlayMinLeft);
+    QCOMPARE(CompareForm->pos(), QPoint(OverlayMinLeft, 10));
+    // At the limit the measure window stays, and the comparison still takes its place.
+    CompareForm->SetPlace(5, 5);
+    MainForm->Timer2Timer(nullptr);
+    QCOMPARE(MeasureForm->pos(), QPoint(OverlayMinLeft, 10));
+    QCOMPARE(CompareForm->pos(), QPoint(OverlayMinLeft, 10));
+    QCOMPARE(CompareForm->Left, OverlayMinLeft);
+    // Timer2 never moves the base window.
+    QCOMPARE(MainForm->Left, 474);
+}
+
+void TstOverlayWindows::heldArrowMovesAtTheSpeed() {
+    Start();
+    Form2->TabControl1->setCurrentIndex(1);
+    QCOMPARE(MainForm->Timer1->interval(), 20);
+    QVERIFY(MainForm->Timer1->timerType() == Qt::PreciseTimer);
+    Form2->RadioGroup1->SetItemIndex(0);
+    QCOMPARE(MainForm->Timer1->interval(), 50);
+    QCOMPARE(MainForm->Timer2->interval(), 50);
+    Form2->RadioGroup1->SetItemIndex(2);
+    QCOMPARE(MainForm->Timer2->interval(), 1);
+    Form2->RadioGroup1->SetItemIndex(1);
+    QCOMPARE(MainForm->Timer1->interval(), 20);
+
+    // A click moves at once by one pixel; held, it keeps moving; released, it stops.
+    const int left = MainForm->Left;
+    Form2->SpeedButton3->pressed();
+    QCOMPARE(MainForm->Left, left + 1);
+    QVERIFY(MainForm->Timer1->isActive());
+    QVERIFY(!MainForm->Timer2->isActive());
+    QTRY_VERIFY(MainForm->Left >= left + 3);
+    Form2->SpeedButton3->released();
+    QVERIFY(!MainForm->Timer1->isActive());
+    const int stopped = MainForm->Left;
+    QTest::qWait(100);
+    QCOMPARE(MainForm->Left, stopped);
+    QCOMPARE(MoveDirection, 3);
+    // The measure circle moves by Timer2, with the comparison overlay.
+    Form2->RadioGroup2->SetItemIndex(1);
+    const int top = MeasureForm->Top;
+    QTest::mousePress(Form2->SpeedButton4, Qt::LeftButton);
+    QCOMPARE(MeasureForm->Top, top + 1);
+    QVERIFY(MainForm->Timer2->isActive());
+    QTest::mouseRelease(Form2->SpeedButton4, Qt::LeftButton);
+    QVERIFY(!MainForm->Timer2->isActive());
+    QCOMPARE(CompareForm->Top, MeasureForm->Top);
+    QCOMPARE(MainForm->Left, stopped);
+}
+
+// The screen size comes from the test's name: the offscreen platform reads it
+// from a configuration file.
+int main(int argc, char *argv[]) {
+    QSize screen(1920, 1080);
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).contains("1280x1024"))
+            screen = QSize(1280, 1024);
+        else if (QByteArray(argv[i]).contains("maskIsTheRingAndTicks"))
+            screen = QSize(800, 600);
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly)) return 2;
+    f.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
+                           "\"dpi\":96,\"dpr\":1}]}")
+                .arg(screen.width())
+                .arg(screen.height())
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    QApplication app(argc, argv);
+    TstOverlayWindows t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_overlaywindows.moc"
