@@ -7,16 +7,45 @@
 #include "fault/sigfpe.h"
 
 #include <QLocale>
+#include <QPainter>
 #include <stdexcept>
 
-void TForm2::BuildConvertPage() {
+namespace {
+
+// A label whose text breaks its lines at carriage returns, as the program's
+// messages are written.
+class CarriageReturnLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        const QRect all(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return fontMetrics().boundingRect(all, Qt::AlignLeft | Qt::AlignTop, Shown()).size();
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignTop, Shown());
+    }
+
+private:
+    QString Shown() const { return QString(text()).replace(QChar(13), QChar(10)); }
+};
+
+} // namespace
+
+void TForm2::BuildConvertPage()
+{
     QWidget *p = pnlConvert;
-    Label30 =
-        MakeLabel(p, "Label30",
-                  QStringLiteral("You can use this page to convert an amount from one unit of measurement to "
-                                 "another. It may help you to enter distance and/or size values on the "
-                                 "Calculate page."),
-                  10, 5, 422, 50);
+    Label30 = MakeLabel(p, "Label30",
+                        QStringLiteral("You can use this page to convert an amount from one unit of measurement to "
+                                       "another. It may help you to enter distance and/or size values on the "
+                                       "Calculate page."),
+                        10, 5, 422, 50);
     Label30->setWordWrap(true);
     Label30->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label33 = MakeLabel(p, "Label33", QStringLiteral("Amount"), 331, 63, 50, 16, true);
@@ -31,7 +60,10 @@ void TForm2::BuildConvertPage() {
     Button3->setText(QStringLiteral("Copy to Distance"));
     Button4 = Make<QPushButton>(p, "Button4", 243, 195, 88, 25);
     Button4->setText(QStringLiteral("Copy to Size"));
-    lblCannot = MakeLabel(p, "lblCannot", QString(), 59, 225, 10, 16);
+    lblCannot = new CarriageReturnLabel(p);
+    lblCannot->setObjectName(QStringLiteral("lblCannot"));
+    lblCannot->setGeometry(59, 225, 10, 16);
+    lblCannot->setTextFormat(Qt::PlainText);
     lblCannot->hide();
     setTabOrder(ComboBox3, ComboBox4);
     setTabOrder(ComboBox4, Edit1);
@@ -54,12 +86,15 @@ constexpr int kTooSmallLeft = 59;
 constexpr int kTooLargeLeft = 135;
 constexpr int kCannotTop = 225;
 
-long double ReadNumber(const QString &text) {
-    if (const auto v = numtext::ReadDecimal(text, DecimalSymbol)) return *v;
+long double ReadNumber(const QString &text)
+{
+    if (const auto v = numtext::ReadDecimal(text, DecimalSymbol))
+        return *v;
     throw std::runtime_error("'" + text.toStdString() + "' is not a valid floating point value");
 }
 
-void ShowCannot(QLabel *label, const QString &text, int left) {
+void ShowCannot(QLabel *label, const QString &text, int left)
+{
     label->setText(text);
     label->adjustSize();
     label->move(left, kCannotTop);
@@ -68,7 +103,8 @@ void ShowCannot(QLabel *label, const QString &text, int left) {
 
 // Puts the shown result, rounded to three decimals, into a distance or size
 // box; the box's own checks then take it or put its text back.
-void CopyResult(QLabel *result, QLineEdit *box) {
+void CopyResult(QLabel *result, QLineEdit *box)
+{
     const QString plain = pattern::Ungroup(result->text(), DecimalSymbol, QLocale().groupSeparator());
     const long double v = fpu::RoundTo(ReadNumber(plain), 3);
     PrevText = box->text();
@@ -77,30 +113,40 @@ void CopyResult(QLabel *result, QLineEdit *box) {
 
 } // namespace
 
-void TForm2::ComboBox3Change(QObject *) {
+void TForm2::ComboBox3Change(QObject *)
+{
     ConvertValue();
 }
-void TForm2::ComboBox4Change(QObject *) {
+void TForm2::ComboBox4Change(QObject *)
+{
     ConvertValue();
 }
-void TForm2::Edit1Enter(QObject *) {
+void TForm2::Edit1Enter(QObject *)
+{
     BoxEnter(Edit1);
 }
-void TForm2::Edit1Click(QObject *) {
+void TForm2::Edit1Click(QObject *)
+{
     BoxClick(Edit1, QStringLiteral("0"));
 }
 
-void TForm2::Edit1Change(QObject *) {
-    if (Edit1->text().isEmpty()) Edit1->setText(QStringLiteral("0"));
-    if (!TestFloatEntry(Edit1->text(), PrevText, kAmountMaximum)) Edit1->setText(PrevText);
-    if (Edit1->text() == QStringLiteral("0")) Edit1->selectAll();
+void TForm2::Edit1Change(QObject *)
+{
+    if (Edit1->text().isEmpty())
+        Edit1->setText(QStringLiteral("0"));
+    if (!TestFloatEntry(Edit1->text(), PrevText, kAmountMaximum))
+        Edit1->setText(PrevText);
+    if (Edit1->text() == QStringLiteral("0"))
+        Edit1->selectAll();
 }
 
-void TForm2::Edit1Exit(QObject *) {
+void TForm2::Edit1Exit(QObject *)
+{
     ConvertValue();
 }
 
-void TForm2::ConvertValue() {
+void TForm2::ConvertValue()
+{
     const int from = ComboBox3->currentIndex();
     const int to = ComboBox4->currentIndex();
     const long double a = ReadNumber(Edit1->text());
@@ -128,9 +174,11 @@ void TForm2::ConvertValue() {
     }
 }
 
-void TForm2::Button3Click(QObject *) {
+void TForm2::Button3Click(QObject *)
+{
     CopyResult(lblResult, edDistance);
 }
-void TForm2::Button4Click(QObject *) {
+void TForm2::Button4Click(QObject *)
+{
     CopyResult(lblResult, edSize);
 }
