@@ -16,13 +16,15 @@ constexpr long double kTheta138by10 = 4.1527770114372932371873L;      // 4° 9�
 constexpr long double kTheta451by40 = 5.0833326300024900084783L;      // 5° 4′ 59.9975″
 constexpr long double kThetaJustBelow60 = 59.9999999722222222222222L; // 59° 59′ 59.9999″
 
-QString Show(long double v) {
+QString Show(long double v)
+{
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, r.ptr - buf);
 }
 
-bool Near(long double a, long double b, long double relative) {
+bool Near(long double a, long double b, long double relative)
+{
     return std::fabs(a - b) <= relative * std::fabs(b);
 }
 
@@ -55,7 +57,8 @@ private slots:
     void measuredCaption();
 };
 
-void TstAngle::fromLengths_data() {
+void TstAngle::fromLengths_data()
+{
     QTest::addColumn<long double>("distance");
     QTest::addColumn<long double>("size");
     QTest::addColumn<bool>("faults");
@@ -75,7 +78,8 @@ void TstAngle::fromLengths_data() {
     QTest::newRow("both 0") << 0.0L << 0.0L << true << 0.0L;
 }
 
-void TstAngle::fromLengths() {
+void TstAngle::fromLengths()
+{
     QFETCH(long double, distance);
     QFETCH(long double, size);
     QFETCH(bool, faults);
@@ -88,7 +92,8 @@ void TstAngle::fromLengths() {
     QVERIFY2(Near(theta, degrees, 1E-17L), qPrintable(Show(theta) + " vs " + Show(degrees)));
 }
 
-void TstAngle::truncatingSplit_data() {
+void TstAngle::truncatingSplit_data()
+{
     QTest::addColumn<long double>("degrees");
     QTest::addColumn<long double>("d");
     QTest::addColumn<long double>("m");
@@ -106,7 +111,8 @@ void TstAngle::truncatingSplit_data() {
     QTest::newRow("zero") << 0.0L << 0.0L << 0.0L << 0.0L;
 }
 
-void TstAngle::truncatingSplit() {
+void TstAngle::truncatingSplit()
+{
     QFETCH(long double, degrees);
     QFETCH(long double, d);
     QFETCH(long double, m);
@@ -117,7 +123,8 @@ void TstAngle::truncatingSplit() {
     QVERIFY2(r.s == s, qPrintable(Show(r.s) + " != " + Show(s)));
 }
 
-void TstAngle::roundingSplit_data() {
+void TstAngle::roundingSplit_data()
+{
     QTest::addColumn<long double>("degrees");
     QTest::addColumn<long double>("firstD");
     QTest::addColumn<long double>("firstM");
@@ -126,18 +133,16 @@ void TstAngle::roundingSplit_data() {
     QTest::addColumn<long double>("s");
     QTest::addColumn<bool>("carried");
 
-    QTest::newRow("100 and 1 rounds then cuts")
-        << kTheta100by1 << 0.0L << 34.0L << 0.0L << 34.0L << 22.6L << false;
+    QTest::newRow("100 and 1 rounds then cuts") << kTheta100by1 << 0.0L << 34.0L << 0.0L << 34.0L << 22.6L << false;
     QTest::newRow("1000 and 1") << kTheta1000by1 << 0.0L << 3.0L << 0.0L << 3.0L << 26.2L << false;
-    QTest::newRow("138 and 10 up to whole")
-        << kTheta138by10 << 4.0L << 9.0L << 4.0L << 9.0L << 10.0L << false;
+    QTest::newRow("138 and 10 up to whole") << kTheta138by10 << 4.0L << 9.0L << 4.0L << 9.0L << 10.0L << false;
     QTest::newRow("451 and 40 carries") << kTheta451by40 << 5.0L << 4.0L << 5.0L << 5.0L << 0.0L << true;
-    QTest::newRow("carry into degrees")
-        << kThetaJustBelow60 << 59.0L << 59.0L << 60.0L << 0.0L << 0.0L << true;
+    QTest::newRow("carry into degrees") << kThetaJustBelow60 << 59.0L << 59.0L << 60.0L << 0.0L << 0.0L << true;
     QTest::newRow("exactly 60") << 60.0L << 60.0L << 0.0L << 60.0L << 0.0L << 0.0L << false;
 }
 
-void TstAngle::roundingSplit() {
+void TstAngle::roundingSplit()
+{
     QFETCH(long double, degrees);
     QFETCH(long double, firstD);
     QFETCH(long double, firstM);
@@ -155,7 +160,8 @@ void TstAngle::roundingSplit() {
 }
 
 // What recalculating the angle from distance and size writes into the boxes.
-void TstAngle::recalculatedTexts_data() {
+void TstAngle::recalculatedTexts_data()
+{
     QTest::addColumn<long double>("distance");
     QTest::addColumn<long double>("size");
     QTest::addColumn<QChar>("symbol");
@@ -186,7 +192,8 @@ void TstAngle::recalculatedTexts_data() {
                              << "0.0";
 }
 
-void TstAngle::recalculatedTexts() {
+void TstAngle::recalculatedTexts()
+{
     QFETCH(long double, distance);
     QFETCH(long double, size);
     QFETCH(QChar, symbol);
@@ -203,7 +210,8 @@ void TstAngle::recalculatedTexts() {
 }
 
 // The two readings the warning check accepts: T1 (truncated) and T2 (a tenth more).
-void TstAngle::acceptedTexts_data() {
+void TstAngle::acceptedTexts_data()
+{
     QTest::addColumn<long double>("degrees");
     QTest::addColumn<QChar>("symbol");
     QTest::addColumn<QStringList>("t1");
@@ -214,19 +222,18 @@ void TstAngle::acceptedTexts_data() {
                                << QStringList{"0", "34", "22.7"};
     QTest::newRow("100 and 1 comma") << kTheta100by1 << comma << QStringList{"0", "34", "22,6"}
                                      << QStringList{"0", "34", "22,7"};
-    QTest::newRow("138 and 10") << kTheta138by10 << dot << QStringList{"4", "9", "9.9"}
-                                << QStringList{"4", "9", "10"};
-    QTest::newRow("451 and 40 carry")
-        << kTheta451by40 << dot << QStringList{"5", "4", "59.9"} << QStringList{"5", "5", "0.0"};
-    QTest::newRow("carry into degrees")
-        << kThetaJustBelow60 << dot << QStringList{"59", "59", "59.9"} << QStringList{"60", "0", "0.0"};
-    QTest::newRow("zero seconds") << 10.5L << dot << QStringList{"10", "30", "0.0"}
-                                  << QStringList{"10", "30", "0.1"};
-    QTest::newRow("zero seconds comma")
-        << 0.25L << comma << QStringList{"0", "15", "0,0"} << QStringList{"0", "15", "0,1"};
+    QTest::newRow("138 and 10") << kTheta138by10 << dot << QStringList{"4", "9", "9.9"} << QStringList{"4", "9", "10"};
+    QTest::newRow("451 and 40 carry") << kTheta451by40 << dot << QStringList{"5", "4", "59.9"}
+                                      << QStringList{"5", "5", "0.0"};
+    QTest::newRow("carry into degrees") << kThetaJustBelow60 << dot << QStringList{"59", "59", "59.9"}
+                                        << QStringList{"60", "0", "0.0"};
+    QTest::newRow("zero seconds") << 10.5L << dot << QStringList{"10", "30", "0.0"} << QStringList{"10", "30", "0.1"};
+    QTest::newRow("zero seconds comma") << 0.25L << comma << QStringList{"0", "15", "0,0"}
+                                        << QStringList{"0", "15", "0,1"};
 }
 
-void TstAngle::acceptedTexts() {
+void TstAngle::acceptedTexts()
+{
     QFETCH(long double, degrees);
     QFETCH(QChar, symbol);
     QFETCH(QStringList, t1);
@@ -237,7 +244,8 @@ void TstAngle::acceptedTexts() {
     QCOMPARE((QStringList{b.deg, b.min, b.sec}), t2);
 }
 
-void TstAngle::secondsText_data() {
+void TstAngle::secondsText_data()
+{
     QTest::addColumn<long double>("seconds");
     QTest::addColumn<QChar>("symbol");
     QTest::addColumn<QString>("text");
@@ -251,14 +259,16 @@ void TstAngle::secondsText_data() {
     QTest::newRow("maximum") << 59.9L << QChar('.') << "59.9";
 }
 
-void TstAngle::secondsText() {
+void TstAngle::secondsText()
+{
     QFETCH(long double, seconds);
     QFETCH(QChar, symbol);
     QFETCH(QString, text);
     QCOMPARE(angle::SecondsText(seconds, symbol), text);
 }
 
-void TstAngle::angleDisagrees_data() {
+void TstAngle::angleDisagrees_data()
+{
     QTest::addColumn<long double>("distance");
     QTest::addColumn<long double>("size");
     QTest::addColumn<QStringList>("boxes");
@@ -267,8 +277,7 @@ void TstAngle::angleDisagrees_data() {
 
     const QChar dot('.'), comma(',');
     QTest::newRow("both zero hidden") << 0.0L << 0.0L << QStringList{"5", "5", "5.5"} << dot << false;
-    QTest::newRow("both zero, zero angle hidden")
-        << 0.0L << 0.0L << QStringList{"0", "0", "0.0"} << dot << false;
+    QTest::newRow("both zero, zero angle hidden") << 0.0L << 0.0L << QStringList{"0", "0", "0.0"} << dot << false;
     QTest::newRow("distance zero shown") << 0.0L << 5.0L << QStringList{"0", "0", "0.0"} << dot << true;
     QTest::newRow("size zero shown") << 10.0L << 0.0L << QStringList{"0", "0", "0.0"} << dot << true;
     QTest::newRow("zero angle shown") << 10.0L << 1.0L << QStringList{"0", "0", "0.0"} << dot << true;
@@ -277,17 +286,14 @@ void TstAngle::angleDisagrees_data() {
     QTest::newRow("tenth more reading") << 100.0L << 1.0L << QStringList{"0", "34", "22.7"} << dot << false;
     QTest::newRow("two tenths more") << 100.0L << 1.0L << QStringList{"0", "34", "22.8"} << dot << true;
     QTest::newRow("a tenth less") << 100.0L << 1.0L << QStringList{"0", "34", "22.5"} << dot << true;
-    QTest::newRow("seconds with trailing zero")
-        << 100.0L << 1.0L << QStringList{"0", "34", "22.60"} << dot << true;
+    QTest::newRow("seconds with trailing zero") << 100.0L << 1.0L << QStringList{"0", "34", "22.60"} << dot << true;
     QTest::newRow("seconds 12.3") << 100000.0L << 6.0L << QStringList{"0", "0", "12.3"} << dot << false;
-    QTest::newRow("seconds typed 12.30")
-        << 100000.0L << 6.0L << QStringList{"0", "0", "12.30"} << dot << true;
+    QTest::newRow("seconds typed 12.30") << 100000.0L << 6.0L << QStringList{"0", "0", "12.30"} << dot << true;
     QTest::newRow("minutes typed 05") << 451.0L << 40.0L << QStringList{"5", "05", "0.0"} << dot << true;
     QTest::newRow("minutes typed 09") << 138.0L << 10.0L << QStringList{"4", "09", "9.9"} << dot << true;
     QTest::newRow("138 and 10 truncated") << 138.0L << 10.0L << QStringList{"4", "9", "9.9"} << dot << false;
     QTest::newRow("138 and 10 rounded") << 138.0L << 10.0L << QStringList{"4", "9", "10"} << dot << false;
-    QTest::newRow("138 and 10 with separator")
-        << 138.0L << 10.0L << QStringList{"4", "9", "10.0"} << dot << true;
+    QTest::newRow("138 and 10 with separator") << 138.0L << 10.0L << QStringList{"4", "9", "10.0"} << dot << true;
     QTest::newRow("451 and 40 carried") << 451.0L << 40.0L << QStringList{"5", "5", "0.0"} << dot << false;
     QTest::newRow("451 and 40 truncated") << 451.0L << 40.0L << QStringList{"5", "4", "59.9"} << dot << false;
     QTest::newRow("451 and 40 zero as 0") << 451.0L << 40.0L << QStringList{"5", "5", "0"} << dot << true;
@@ -295,11 +301,11 @@ void TstAngle::angleDisagrees_data() {
     QTest::newRow("ratio failure shown") << 2.0L << 5.0L << QStringList{"89", "0", "0.0"} << dot << true;
     QTest::newRow("comma accepted") << 100.0L << 1.0L << QStringList{"0", "34", "22,6"} << comma << false;
     QTest::newRow("comma alternative") << 100.0L << 1.0L << QStringList{"0", "34", "22,7"} << comma << false;
-    QTest::newRow("full stop under comma")
-        << 100.0L << 1.0L << QStringList{"0", "34", "22.6"} << comma << true;
+    QTest::newRow("full stop under comma") << 100.0L << 1.0L << QStringList{"0", "34", "22.6"} << comma << true;
 }
 
-void TstAngle::angleDisagrees() {
+void TstAngle::angleDisagrees()
+{
     QFETCH(long double, distance);
     QFETCH(long double, size);
     QFETCH(QStringList, boxes);
@@ -309,7 +315,8 @@ void TstAngle::angleDisagrees() {
     QCOMPARE(angle::AngleDisagrees(distance, size, t, symbol), shown);
 }
 
-void TstAngle::lengthFromAngle_data() {
+void TstAngle::lengthFromAngle_data()
+{
     QTest::addColumn<bool>("size");
     QTest::addColumn<long double>("degrees");
     QTest::addColumn<long double>("other");
@@ -326,41 +333,42 @@ void TstAngle::lengthFromAngle_data() {
     QTest::newRow("round trip 100 and 1") << false << kTheta100by1 << 1.0L << 100.0L;
 }
 
-void TstAngle::lengthFromAngle() {
+void TstAngle::lengthFromAngle()
+{
     QFETCH(bool, size);
     QFETCH(long double, degrees);
     QFETCH(long double, other);
     QFETCH(long double, result);
-    const long double r =
-        size ? angle::SizeFromAngle(degrees, other) : angle::DistanceFromAngle(degrees, other);
+    const long double r = size ? angle::SizeFromAngle(degrees, other) : angle::DistanceFromAngle(degrees, other);
     if (result == 0.0L)
         QVERIFY2(r == 0.0L, qPrintable(Show(r)));
     else
         QVERIFY2(Near(r, result, 1E-17L), qPrintable(Show(r) + " vs " + Show(result)));
 }
 
-void TstAngle::lengthFromAngleOverflows() {
+void TstAngle::lengthFromAngleOverflows()
+{
     // No lower limit on entries: a huge negative length typed with an exponent.
     QVERIFY_THROWS_EXCEPTION(ESigFpe, angle::SizeFromAngle(89.0L, -1E4932L));
     QVERIFY_THROWS_EXCEPTION(ESigFpe, angle::DistanceFromAngle(0.1L / 3600.0L, -1E4930L));
 }
 
-void TstAngle::ratioErrorMessage() {
+void TstAngle::ratioErrorMessage()
+{
     QCOMPARE(angle::RatioErrorMessage(QStringLiteral("5")),
-             QStringLiteral(
-                 "Cannot calculate the angle subtended by the object.\r\rInappropriate ratio of distance "
-                 "to size.\r\rReinstating previous entry of 5."));
+             QStringLiteral("Cannot calculate the angle subtended by the object.\r\rInappropriate ratio of distance "
+                            "to size.\r\rReinstating previous entry of 5."));
 }
 
-void TstAngle::measured_data() {
+void TstAngle::measured_data()
+{
     QTest::addColumn<long double>("base");
     QTest::addColumn<int>("baseWidth");
     QTest::addColumn<int>("measureWidth");
     QTest::addColumn<long double>("result");
 
     QTest::newRow("half of 0.5") << 0.5L << 190 << 95 << 0.25L;
-    QTest::newRow("0:31:4.5 at 200 of 190")
-        << angle::FromDms(0, 31, 4.5L) << 190 << 200 << 0.5451754385964912280702L;
+    QTest::newRow("0:31:4.5 at 200 of 190") << angle::FromDms(0, 31, 4.5L) << 190 << 200 << 0.5451754385964912280702L;
     QTest::newRow("coarse 89") << 20.0L << 190 << 847 << 89.1578947368421052632L;
     QTest::newRow("coarse 90") << 20.0L << 190 << 857 << 90.2105263157894736842L;
     QTest::newRow("base width 0 counts as 1") << 2.0L << 0 << 3 << 6.0L;
@@ -368,7 +376,8 @@ void TstAngle::measured_data() {
     QTest::newRow("zero base angle") << 0.0L << 190 << 500 << 0.0L;
 }
 
-void TstAngle::measured() {
+void TstAngle::measured()
+{
     QFETCH(long double, base);
     QFETCH(int, baseWidth);
     QFETCH(int, measureWidth);
@@ -380,21 +389,22 @@ void TstAngle::measured() {
         QVERIFY2(Near(r, result, 1E-18L), qPrintable(Show(r) + " vs " + Show(result)));
 }
 
-void TstAngle::measuredCaption_data() {
+void TstAngle::measuredCaption_data()
+{
     QTest::addColumn<long double>("degrees");
     QTest::addColumn<QChar>("symbol");
     QTest::addColumn<QString>("caption");
 
     QTest::newRow("zero seconds as 0") << 0.25L << QChar('.') << "0 : 15 : 0 (deg : min : sec)";
     QTest::newRow("tenths") << 0.5451754385964912280702L << QChar('.') << "0 : 32 : 42.6 (deg : min : sec)";
-    QTest::newRow("tenths comma") << 0.5451754385964912280702L << QChar(',')
-                                  << "0 : 32 : 42,6 (deg : min : sec)";
+    QTest::newRow("tenths comma") << 0.5451754385964912280702L << QChar(',') << "0 : 32 : 42,6 (deg : min : sec)";
     QTest::newRow("whole degrees") << 10.0L << QChar('.') << "10 : 0 : 0 (deg : min : sec)";
     QTest::newRow("zero") << 0.0L << QChar('.') << "0 : 0 : 0 (deg : min : sec)";
     QTest::newRow("coarse 89") << 89.1578947368421052632L << QChar('.') << "89 : 9 : 28.4 (deg : min : sec)";
 }
 
-void TstAngle::measuredCaption() {
+void TstAngle::measuredCaption()
+{
     QFETCH(long double, degrees);
     QFETCH(QChar, symbol);
     QFETCH(QString, caption);

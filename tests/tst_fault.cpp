@@ -10,7 +10,8 @@ Q_DECLARE_METATYPE(long double)
 
 namespace {
 
-QString Show(long double v) {
+QString Show(long double v)
+{
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, r.ptr - buf);
@@ -33,7 +34,8 @@ enum class Op {
     Plain
 };
 
-long double Run(Op op) {
+long double Run(Op op)
+{
     volatile long double big = 1E4000L, tiny = 1E-4000L, zero = 0.0L, one = 1.0L, three = 3.0L, ratio = 1.25L;
     volatile long double inf = std::numeric_limits<long double>::infinity();
     switch (op) {
@@ -83,14 +85,16 @@ private slots:
     void checkedIgnoresEarlierFlags();
 };
 
-void TstFault::sigFpeMessage() {
+void TstFault::sigFpeMessage()
+{
     const ESigFpe e;
     QCOMPARE(QByteArray(e.what()), QByteArray("SIGFPE"));
     const std::exception &base = e;
     QCOMPARE(QByteArray(base.what()), QByteArray("SIGFPE"));
 }
 
-void TstFault::roundToInt64_data() {
+void TstFault::roundToInt64_data()
+{
     QTest::addColumn<long double>("value");
     QTest::addColumn<bool>("faults");
     QTest::addColumn<qint64>("result");
@@ -119,7 +123,8 @@ void TstFault::roundToInt64_data() {
     QTest::newRow("NaN") << std::numeric_limits<long double>::quiet_NaN() << true << qint64(0);
 }
 
-void TstFault::roundToInt64() {
+void TstFault::roundToInt64()
+{
     QFETCH(long double, value);
     QFETCH(bool, faults);
     QFETCH(qint64, result);
@@ -130,7 +135,8 @@ void TstFault::roundToInt64() {
     QCOMPARE(qint64(fpu::RoundToInt64(value)), result);
 }
 
-void TstFault::roundTo_data() {
+void TstFault::roundTo_data()
+{
     QTest::addColumn<long double>("value");
     QTest::addColumn<int>("places");
     QTest::addColumn<bool>("faults");
@@ -164,7 +170,8 @@ void TstFault::roundTo_data() {
     QTest::newRow("infinity") << std::numeric_limits<long double>::infinity() << 0 << true << 0.0L;
 }
 
-void TstFault::roundTo() {
+void TstFault::roundTo()
+{
     QFETCH(long double, value);
     QFETCH(int, places);
     QFETCH(bool, faults);
@@ -177,7 +184,8 @@ void TstFault::roundTo() {
     QVERIFY2(r == result, qPrintable(Show(r) + " != " + Show(result)));
 }
 
-void TstFault::checked_data() {
+void TstFault::checked_data()
+{
     QTest::addColumn<Op>("op");
     QTest::addColumn<bool>("faults");
 
@@ -195,7 +203,8 @@ void TstFault::checked_data() {
     QTest::newRow("plain") << Op::Plain << false;
 }
 
-void TstFault::checked() {
+void TstFault::checked()
+{
     QFETCH(Op, op);
     QFETCH(bool, faults);
     long double stored = 42.0L;
@@ -210,7 +219,8 @@ void TstFault::checked() {
     QCOMPARE(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
 }
 
-void TstFault::checkedTrapsAgain() {
+void TstFault::checkedTrapsAgain()
+{
     for (int i = 0; i < 3; ++i) {
         QVERIFY_THROWS_EXCEPTION(ESigFpe, fpu::Checked([] { return Run(Op::Overflow); }));
         QCOMPARE(double(fpu::Checked([] { return Run(Op::Plain); })), 9.0);
@@ -218,7 +228,8 @@ void TstFault::checkedTrapsAgain() {
     }
 }
 
-void TstFault::checkedIgnoresEarlierFlags() {
+void TstFault::checkedIgnoresEarlierFlags()
+{
     // A flag raised by arithmetic outside the program's checked computations
     // (the toolkit's drawing, say) is not blamed on the next one.
     std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);

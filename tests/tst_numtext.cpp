@@ -10,7 +10,8 @@ Q_DECLARE_METATYPE(long double)
 
 namespace {
 
-QString Show(long double v) {
+QString Show(long double v)
+{
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, r.ptr - buf);
@@ -39,7 +40,8 @@ private slots:
     void formatGeneral();
 };
 
-void TstNumText::readDecimal_data() {
+void TstNumText::readDecimal_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QChar>("symbol");
     QTest::addColumn<bool>("valid");
@@ -74,8 +76,7 @@ void TstNumText::readDecimal_data() {
     QTest::newRow("comma lone") << "," << comma << true << 0.0L;
     QTest::newRow("comma trailing") << "5," << comma << true << 5.0L;
     QTest::newRow("comma exponent") << "1,5E2" << comma << true << 150.0L;
-    QTest::newRow("near top of range")
-        << "1.18973149535723176502E4932" << dot << true << 1.18973149535723176502E4932L;
+    QTest::newRow("near top of range") << "1.18973149535723176502E4932" << dot << true << 1.18973149535723176502E4932L;
     QTest::newRow("far below range reads zero") << "1E-5000" << dot << true << 0.0L;
     QTest::newRow("far below range negative") << "-1E-5000" << dot << true << 0.0L;
     QTest::newRow("huge exponent below") << "1E-99999999999999999999" << dot << true << 0.0L;
@@ -122,17 +123,20 @@ void TstNumText::readDecimal_data() {
     QTest::newRow("huge exponent above") << "1E99999999999999999999" << dot << false << 0.0L;
 }
 
-void TstNumText::readDecimal() {
+void TstNumText::readDecimal()
+{
     QFETCH(QString, text);
     QFETCH(QChar, symbol);
     QFETCH(bool, valid);
     QFETCH(long double, value);
     const auto v = numtext::ReadDecimal(text, symbol);
     QCOMPARE(v.has_value(), valid);
-    if (valid) QVERIFY2(*v == value, qPrintable(Show(*v) + " != " + Show(value)));
+    if (valid)
+        QVERIFY2(*v == value, qPrintable(Show(*v) + " != " + Show(value)));
 }
 
-void TstNumText::readDecimalLength_data() {
+void TstNumText::readDecimalLength_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<long double>("value");
@@ -145,16 +149,19 @@ void TstNumText::readDecimalLength_data() {
     QTest::newRow("255 chars with exponent") << "0." + QString(248, '0') + "1E250" << true << 10.0L;
 }
 
-void TstNumText::readDecimalLength() {
+void TstNumText::readDecimalLength()
+{
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(long double, value);
     const auto v = numtext::ReadDecimal(text, '.');
     QCOMPARE(v.has_value(), valid);
-    if (valid) QVERIFY2(*v == value, qPrintable(Show(*v) + " != " + Show(value)));
+    if (valid)
+        QVERIFY2(*v == value, qPrintable(Show(*v) + " != " + Show(value)));
 }
 
-void TstNumText::readInteger_data() {
+void TstNumText::readInteger_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<int>("value");
@@ -193,16 +200,19 @@ void TstNumText::readInteger_data() {
     QTest::newRow("non-ascii digit") << QString(QChar(0x0667)) << false << 0;
 }
 
-void TstNumText::readInteger() {
+void TstNumText::readInteger()
+{
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(int, value);
     const auto v = numtext::ReadInteger(text);
     QCOMPARE(v.has_value(), valid);
-    if (valid) QCOMPARE(*v, value);
+    if (valid)
+        QCOMPARE(*v, value);
 }
 
-void TstNumText::integerEntryError_data() {
+void TstNumText::integerEntryError_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("prevText");
     QTest::addColumn<int>("maximum");
@@ -229,22 +239,21 @@ void TstNumText::integerEntryError_data() {
         << "60"
         << "12" << 59 << "60 is greater than the allowed maximum value 59\rReinstating the previous value 12";
     QTest::newRow("trailing blank") << "7 "
-                                    << "0" << 89
-                                    << "7  is not a valid number.\rReinstating the previous value 0";
+                                    << "0" << 89 << "7  is not a valid number.\rReinstating the previous value 0";
     QTest::newRow("decimal") << "3.0"
                              << "12" << 89 << "3.0 is not a valid number.\rReinstating the previous value 12";
-    QTest::newRow("out of 32-bit range")
-        << "2147483648"
-        << "0" << 89 << "2147483648 is not a valid number.\rReinstating the previous value 0";
+    QTest::newRow("out of 32-bit range") << "2147483648"
+                                         << "0" << 89
+                                         << "2147483648 is not a valid number.\rReinstating the previous value 0";
     QTest::newRow("empty") << ""
                            << "5" << 59 << " is not a valid number.\rReinstating the previous value 5";
     QTest::newRow("negative maximum")
         << "-5"
-        << "-20" << -10
-        << "-5 is greater than the allowed maximum value -10\rReinstating the previous value -20";
+        << "-20" << -10 << "-5 is greater than the allowed maximum value -10\rReinstating the previous value -20";
 }
 
-void TstNumText::integerEntryError() {
+void TstNumText::integerEntryError()
+{
     QFETCH(QString, text);
     QFETCH(QString, prevText);
     QFETCH(int, maximum);
@@ -254,7 +263,8 @@ void TstNumText::integerEntryError() {
     QVERIFY(!message.isEmpty() || !m.has_value());
 }
 
-void TstNumText::floatEntryError_data() {
+void TstNumText::floatEntryError_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("prevText");
     QTest::addColumn<long double>("maximum");
@@ -343,7 +353,8 @@ void TstNumText::floatEntryError_data() {
         << "0,0" << 59.9L << comma << "59.9 is not a valid number.\rReinstating the previous value 0,0";
 }
 
-void TstNumText::floatEntryError() {
+void TstNumText::floatEntryError()
+{
     QFETCH(QString, text);
     QFETCH(QString, prevText);
     QFETCH(long double, maximum);
@@ -354,7 +365,8 @@ void TstNumText::floatEntryError() {
     QVERIFY(!message.isEmpty() || !m.has_value());
 }
 
-void TstNumText::firstFloatOKtoGo_data() {
+void TstNumText::firstFloatOKtoGo_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("places");
     QTest::addColumn<QChar>("symbol");
@@ -414,7 +426,8 @@ void TstNumText::firstFloatOKtoGo_data() {
                                             << "prev";
 }
 
-void TstNumText::firstFloatOKtoGo() {
+void TstNumText::firstFloatOKtoGo()
+{
     QFETCH(QString, text);
     QFETCH(int, places);
     QFETCH(QChar, symbol);
@@ -427,7 +440,8 @@ void TstNumText::firstFloatOKtoGo() {
     QCOMPARE(prev, prevAfter);
 }
 
-void TstNumText::removeGroupingSymbols_data() {
+void TstNumText::removeGroupingSymbols_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QChar>("symbol");
     QTest::addColumn<QString>("result");
@@ -446,14 +460,16 @@ void TstNumText::removeGroupingSymbols_data() {
     QTest::newRow("only grouping comma variant") << "..." << comma << "";
 }
 
-void TstNumText::removeGroupingSymbols() {
+void TstNumText::removeGroupingSymbols()
+{
     QFETCH(QString, text);
     QFETCH(QChar, symbol);
     QFETCH(QString, result);
     QCOMPARE(numtext::RemoveGroupingSymbols(text, symbol), result);
 }
 
-void TstNumText::formatGeneral_data() {
+void TstNumText::formatGeneral_data()
+{
     QTest::addColumn<long double>("value");
     QTest::addColumn<QChar>("symbol");
     QTest::addColumn<QString>("text");
@@ -500,7 +516,8 @@ void TstNumText::formatGeneral_data() {
     QTest::newRow("comma whole") << 12.0L << comma << "12";
 }
 
-void TstNumText::formatGeneral() {
+void TstNumText::formatGeneral()
+{
     QFETCH(long double, value);
     QFETCH(QChar, symbol);
     QFETCH(QString, text);

@@ -32,16 +32,19 @@ void RaiseOnFault();
 // what f reads is read after the flags are cleared, and its result exists
 // before they are tested.
 namespace detail {
-template <class T> inline void ReadAfterHere(T &captures) {
+template <class T> inline void ReadAfterHere(T &captures)
+{
     asm volatile("" : : "r"(&captures) : "memory");
 }
-template <class T> inline void DoneBeforeHere(T &result) {
+template <class T> inline void DoneBeforeHere(T &result)
+{
     asm volatile("" : "+m"(result) : : "memory");
 }
 } // namespace detail
 
 // Runs f with clean flags and raises ESigFpe if it faulted; nothing is returned then.
-template <class F> auto Checked(F &&f) {
+template <class F> auto Checked(F &&f)
+{
     ClearFlags();
     detail::ReadAfterHere(f);
     auto r = f();
