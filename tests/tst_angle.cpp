@@ -37,6 +37,7 @@ private slots:
     void fromLengths();
     void truncatingSplit_data();
     void truncatingSplit();
+    void truncatingSplitKeepsTypedTenths();
     void roundingSplit_data();
     void roundingSplit();
     void recalculatedTexts_data();
@@ -109,6 +110,11 @@ void TstAngle::truncatingSplit_data()
     QTest::newRow("whole and a half") << 10.5L << 10.0L << 30.0L << 0.0L;
     QTest::newRow("measure limit") << 89.9999L << 89.0L << 59.0L << 59.6L;
     QTest::newRow("zero") << 0.0L << 0.0L << 0.0L << 0.0L;
+    // Angles made from typed tenths lie a hair below their value; no tenth is lost.
+    QTest::newRow("typed 0:0:2.0") << angle::FromDms(0, 0, 2.0L) << 0.0L << 0.0L << 2.0L;
+    QTest::newRow("typed 0:0:0.5") << angle::FromDms(0, 0, 0.5L) << 0.0L << 0.0L << 0.5L;
+    QTest::newRow("typed 0:31:4.5") << angle::FromDms(0, 31, 4.5L) << 0.0L << 31.0L << 4.5L;
+    QTest::newRow("typed 89:59:59.9") << angle::FromDms(89, 59, 59.9L) << 89.0L << 59.0L << 59.9L;
 }
 
 void TstAngle::truncatingSplit()
@@ -121,6 +127,17 @@ void TstAngle::truncatingSplit()
     QCOMPARE(double(r.d), double(d));
     QCOMPARE(double(r.m), double(m));
     QVERIFY2(r.s == s, qPrintable(Show(r.s) + " != " + Show(s)));
+}
+
+void TstAngle::truncatingSplitKeepsTypedTenths()
+{
+    for (int m = 0; m < 60; ++m) {
+        for (int tenths = 0; tenths < 600; ++tenths) {
+            const angle::Dms r = angle::TruncatingSplit(angle::FromDms(1, m, tenths / 10.0L));
+            QVERIFY2(r.d == 1 && r.m == m && std::nearbyint(double(r.s * 10)) == tenths,
+                     qPrintable(QStringLiteral("1:%1:%2 split as %3").arg(m).arg(tenths / 10.0).arg(double(r.s))));
+        }
+    }
 }
 
 void TstAngle::roundingSplit_data()

@@ -36,6 +36,11 @@ long double FromDms(long double d, long double m, long double s)
 
 Dms TruncatingSplit(long double degrees)
 {
+    // An angle made from whole tenths of a second lands a few units in the last
+    // place below its value about half the time, and the cut would then lose a
+    // whole tenth (0:0:2.0 shown as 0:0:1.9). A nudge of one part in 10^15,
+    // far below a tenth of a second and far above that noise, keeps it.
+    degrees *= 1.0L + 1e-15L;
     Dms r;
     r.d = std::truncl(degrees);
     const long double rm = (degrees - r.d) * 60.0L;
