@@ -20,15 +20,14 @@ const char *const kCells[9][9] = {
     {"13", "3986", "4647790350", "large", "large", "large", "large", "large", "large"},
     {"small", "0.006378", "7479.8935", "large", "large", "large", "large", "large", "large"},
     {"small", "0.003986", "4647.79035", "large", "large", "large", "large", "large", "large"},
-    {"small", "0.0000428805916342590624811637641960", "50", "large", "large", "large", "large", "large",
-     "large"},
+    {"small", "0.0000428805916342590624811637641960", "50", "large", "large", "large", "large", "large", "large"},
     {"small", "small", "small", "2", "72.5", "60", "7000", "50000", "5000000"},
     {"small", "small", "small", "0.612783091717341668291292519005", "22.2133870747536354755593538139",
      "18.3834927515202500487387755701", "2144.74082101069583901952381652", "15319.5772929335417072823129751",
      "1531957.72929335417072823129751"},
     {"small", "small", "small", "0.000612783091717341668291292519005", "0.0222133870747536354755593538139",
-     "0.0183834927515202500487387755701", "2.14474082101069583901952381652",
-     "15.3195772929335417072823129751", "1531.95772929335417072823129751"},
+     "0.0183834927515202500487387755701", "2.14474082101069583901952381652", "15.3195772929335417072823129751",
+     "1531.95772929335417072823129751"},
     {"small", "small", "small", "small", "0.0000725", "0.00006", "0.007", "0.05", "5"},
 };
 
@@ -44,7 +43,8 @@ const QStringList kEntries{
     QStringLiteral("Size of Local Group (10,000,000 light years)"),
 };
 
-long double Parse(const char *text) {
+long double Parse(const char *text)
+{
     long double v = 0;
     std::from_chars(text, text + std::strlen(text), v);
     return v;
@@ -70,7 +70,8 @@ private slots:
     void labelsAndSunMarker();
 };
 
-void TstComparison::ratioTable_data() {
+void TstComparison::ratioTable_data()
+{
     QTest::addColumn<int>("unit");
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("expected");
@@ -80,7 +81,8 @@ void TstComparison::ratioTable_data() {
                 << u << c << QString::fromLatin1(kCells[u][c]);
 }
 
-void TstComparison::ratioTable() {
+void TstComparison::ratioTable()
+{
     QFETCH(int, unit);
     QFETCH(int, entry);
     QFETCH(QString, expected);
@@ -100,14 +102,16 @@ void TstComparison::ratioTable() {
         QCOMPARE(comparison::Compare(unit, entry, 2, true, 100, 540).reason, r.reason);
 }
 
-void TstComparison::alphaCentauriAsRadiusDoubles_data() {
+void TstComparison::alphaCentauriAsRadiusDoubles_data()
+{
     QTest::addColumn<int>("unit");
     QTest::newRow("light years") << 5;
     QTest::newRow("parsecs") << 6;
     QTest::newRow("kilo parsecs") << 7;
 }
 
-void TstComparison::alphaCentauriAsRadiusDoubles() {
+void TstComparison::alphaCentauriAsRadiusDoubles()
+{
     QFETCH(int, unit);
     const auto diameter = comparison::ScaleRatio(unit, 3, 0.01L, false);
     const auto radius = comparison::ScaleRatio(unit, 3, 0.01L, true);
@@ -117,7 +121,8 @@ void TstComparison::alphaCentauriAsRadiusDoubles() {
     QCOMPARE(comparison::ScaleRatio(unit, 4, 0.01L, true).r, comparison::ScaleRatio(unit, 4, 0.01L, false).r);
 }
 
-void TstComparison::limitsOfTheCircle_data() {
+void TstComparison::limitsOfTheCircle_data()
+{
     QTest::addColumn<int>("unit");
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("size");
@@ -127,18 +132,17 @@ void TstComparison::limitsOfTheCircle_data() {
     QTest::addColumn<double>("p");
     // Light years against Alpha Centauri as diameter: R = 4 / S.
     QTest::newRow("P exactly 10 is refused") << 5 << 3 << "4" << 10 << 540 << int(Reason::TooSmall) << 10.0;
-    QTest::newRow("P just above 10 is drawn")
-        << 5 << 3 << "3.9999999" << 10 << 540 << int(Reason::None) << 10.00000025;
+    QTest::newRow("P just above 10 is drawn") << 5 << 3 << "3.9999999" << 10 << 540 << int(Reason::None) << 10.00000025;
     QTest::newRow("P exactly 2 x H is drawn") << 5 << 3 << "4" << 1080 << 540 << int(Reason::None) << 1080.0;
     QTest::newRow("P just above 2 x H is refused")
         << 5 << 3 << "3.9999999" << 1080 << 540 << int(Reason::TooLarge) << 1080.000027;
     QTest::newRow("too large replaces too small") << 5 << 3 << "4" << 9 << 4 << int(Reason::TooLarge) << 9.0;
     QTest::newRow("600 km against the Earth") << 0 << 1 << "600" << 40 << 540 << int(Reason::None) << 850.4;
-    QTest::newRow("1 km against the marathon")
-        << 0 << 0 << "1" << 100 << 540 << int(Reason::TooLarge) << 4200.0;
+    QTest::newRow("1 km against the marathon") << 0 << 0 << "1" << 100 << 540 << int(Reason::TooLarge) << 4200.0;
 }
 
-void TstComparison::limitsOfTheCircle() {
+void TstComparison::limitsOfTheCircle()
+{
     QFETCH(int, unit);
     QFETCH(int, entry);
     QFETCH(QString, size);
@@ -151,7 +155,8 @@ void TstComparison::limitsOfTheCircle() {
     QVERIFY2(std::fabs(double(o.p) - p) < 1e-6, qPrintable(QString::number(double(o.p), 'g', 17)));
 }
 
-void TstComparison::negativeSizeIsTooSmall() {
+void TstComparison::negativeSizeIsTooSmall()
+{
     for (int u = 0; u < 9; ++u)
         for (int c = 0; c < 9; ++c) {
             const auto table = comparison::ScaleRatio(u, c, 2, false).reason;
@@ -160,7 +165,8 @@ void TstComparison::negativeSizeIsTooSmall() {
         }
 }
 
-void TstComparison::sentences_data() {
+void TstComparison::sentences_data()
+{
     QTest::addColumn<int>("reason");
     QTest::addColumn<int>("entry");
     QTest::addColumn<QString>("size");
@@ -188,7 +194,8 @@ void TstComparison::sentences_data() {
                                               "size of 2.6 Kilometers.";
 }
 
-void TstComparison::sentences() {
+void TstComparison::sentences()
+{
     QFETCH(int, reason);
     QFETCH(int, entry);
     QFETCH(QString, size);
@@ -199,7 +206,8 @@ void TstComparison::sentences() {
              expected);
 }
 
-void TstComparison::labelsAndSunMarker() {
+void TstComparison::labelsAndSunMarker()
+{
     QCOMPARE(comparison::ZeroSizeSentence(),
              QStringLiteral("No value has yet been entered for the size of the object"));
     QCOMPARE(comparison::ObjectSizeText(QStringLiteral("12,756"), QStringLiteral("Kilometers")),

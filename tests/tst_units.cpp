@@ -93,13 +93,15 @@ const Expected kExpected[] = {
     {8, 7, "306.3915458586708341549350556081704582207", "3782611.367093383626448636921601829891102"},
 };
 
-long double Parse(const char *text) {
+long double Parse(const char *text)
+{
     long double v = 0;
     std::from_chars(text, text + std::strlen(text), v);
     return v;
 }
 
-long double UlpsApart(long double a, long double b) {
+long double UlpsApart(long double a, long double b)
+{
     const long double ulp = std::nextafter(std::fabs(b), INFINITY) - std::fabs(b);
     return std::fabs(a - b) / ulp;
 }
@@ -126,7 +128,8 @@ private slots:
     void ungroupReadsEveryRegionalGrouping();
 };
 
-void TstUnits::conversionTable_data() {
+void TstUnits::conversionTable_data()
+{
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<QString>("amount");
@@ -140,7 +143,8 @@ void TstUnits::conversionTable_data() {
     }
 }
 
-void TstUnits::conversionTable() {
+void TstUnits::conversionTable()
+{
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, amount);
@@ -152,24 +156,26 @@ void TstUnits::conversionTable() {
              qPrintable(QStringLiteral("got %1, want %2").arg(double(got), 0, 'g', 17).arg(expected)));
 }
 
-void TstUnits::sameUnitLeavesAmount_data() {
+void TstUnits::sameUnitLeavesAmount_data()
+{
     QTest::addColumn<int>("unit");
     for (int u = 0; u < units::kUnitCount; ++u)
         QTest::newRow(qPrintable(units::UnitName(u))) << u;
 }
 
-void TstUnits::sameUnitLeavesAmount() {
+void TstUnits::sameUnitLeavesAmount()
+{
     QFETCH(int, unit);
     for (long double a : {1.0L, 0.1L, -7.25L, 1e-4000L, 99999999999.0L})
         QCOMPARE(units::Convert(a, unit, unit), a);
     QCOMPARE(units::StepsFor(unit, unit).count, 0);
 }
 
-void TstUnits::roundTripsShowTheProgramsConstants() {
+void TstUnits::roundTripsShowTheProgramsConstants()
+{
     // 0.62137119224 and 1.609344 are not exact reciprocals.
     const long double km = units::Convert(units::Convert(1, 0, 1), 1, 0);
-    QCOMPARE(pattern::Format(km, pattern::kResult, QLatin1Char('.'), kComma),
-             QStringLiteral("1.0000000000043"));
+    QCOMPARE(pattern::Format(km, pattern::kResult, QLatin1Char('.'), kComma), QStringLiteral("1.0000000000043"));
     QVERIFY(std::fabs(km - 1.00000000000429056L) < 1e-18L);
     // Million kilometres and astronomical units use 149.59787 and 149.59787069.
     const long double back = units::Convert(units::Convert(1, 2, 4), 4, 2);
@@ -179,22 +185,24 @@ void TstUnits::roundTripsShowTheProgramsConstants() {
     QCOMPARE(units::Convert(1, 6, 5), 3.263797626L);
 }
 
-void TstUnits::overflowRaisesFault() {
+void TstUnits::overflowRaisesFault()
+{
     QVERIFY_THROWS_EXCEPTION(ESigFpe, units::Convert(-1e4920L, 8, 0));
     QVERIFY_THROWS_EXCEPTION(ESigFpe, units::Convert(-1e4920L, 5, 1));
     // Underflow is not a fault: the result is simply tiny.
     QVERIFY(units::Convert(1e-4940L, 0, 8) >= 0);
 }
 
-void TstUnits::unitNames() {
-    const QStringList want{
-        "Kilometers",  "Miles",   "Million kilometers", "Million miles",      "Astronomical units",
-        "Light years", "Parsecs", "Kilo parsecs",       "Million light years"};
+void TstUnits::unitNames()
+{
+    const QStringList want{"Kilometers",  "Miles",   "Million kilometers", "Million miles",      "Astronomical units",
+                           "Light years", "Parsecs", "Kilo parsecs",       "Million light years"};
     for (int u = 0; u < units::kUnitCount; ++u)
         QCOMPARE(units::UnitName(u), want[u]);
 }
 
-void TstUnits::patterns_data() {
+void TstUnits::patterns_data()
+{
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("kind"); // 0 ",#0.,###", 1 ",#,###", 2 ",#0.,#############"
     QTest::addColumn<QString>("decimal");
@@ -236,7 +244,8 @@ void TstUnits::patterns_data() {
     QTest::newRow("result negative") << "-0.25" << 2 << pt << cm << "-0.25";
 }
 
-void TstUnits::patterns() {
+void TstUnits::patterns()
+{
     QFETCH(QString, value);
     QFETCH(int, kind);
     QFETCH(QString, decimal);
@@ -246,11 +255,11 @@ void TstUnits::patterns() {
     QCOMPARE(pattern::Format(Parse(value.toLatin1().constData()), p, decimal[0], group), expected);
 }
 
-void TstUnits::copyDecision_data() {
+void TstUnits::copyDecision_data()
+{
     QTest::addColumn<QString>("r");
     QTest::addColumn<int>("expected");
-    const int ok = int(units::Copy::Allowed), small = int(units::Copy::TooSmall),
-              large = int(units::Copy::TooLarge);
+    const int ok = int(units::Copy::Allowed), small = int(units::Copy::TooSmall), large = int(units::Copy::TooLarge);
     QTest::newRow("zero") << "0" << ok;
     QTest::newRow("0.0004") << "0.0004" << small;
     QTest::newRow("0.0006") << "0.0006" << ok;
@@ -261,13 +270,15 @@ void TstUnits::copyDecision_data() {
     QTest::newRow("huge negative") << "-1e4931" << large;
 }
 
-void TstUnits::copyDecision() {
+void TstUnits::copyDecision()
+{
     QFETCH(QString, r);
     QFETCH(int, expected);
     QCOMPARE(int(units::CopyDecision(Parse(r.toLatin1().constData()))), expected);
 }
 
-void TstUnits::ungroupReadsEveryRegionalGrouping_data() {
+void TstUnits::ungroupReadsEveryRegionalGrouping_data()
+{
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("group");
@@ -280,10 +291,10 @@ void TstUnits::ungroupReadsEveryRegionalGrouping_data() {
                             << ","
                             << "."
                             << "12756,5";
-    QTest::newRow("French") << QString("12" + QString(QChar(0x202F)) + "756,5") << ","
-                            << QString(QChar(0x202F)) << "12756,5";
-    QTest::newRow("Swiss") << QString("12" + QString(QChar(0x2019)) + "756.5") << "."
-                           << QString(QChar(0x2019)) << "12756.5";
+    QTest::newRow("French") << QString("12" + QString(QChar(0x202F)) + "756,5") << "," << QString(QChar(0x202F))
+                            << "12756,5";
+    QTest::newRow("Swiss") << QString("12" + QString(QChar(0x2019)) + "756.5") << "." << QString(QChar(0x2019))
+                           << "12756.5";
     QTest::newRow("blank") << "1 234 567,25"
                            << ","
                            << " "
@@ -295,7 +306,8 @@ void TstUnits::ungroupReadsEveryRegionalGrouping_data() {
                                                      << "0,5";
 }
 
-void TstUnits::ungroupReadsEveryRegionalGrouping() {
+void TstUnits::ungroupReadsEveryRegionalGrouping()
+{
     QFETCH(QString, shown);
     QFETCH(QString, decimal);
     QFETCH(QString, group);

@@ -9,7 +9,8 @@ constexpr int kDesignCircleSize = 200;
 constexpr int kSunSize = 10;
 } // namespace
 
-TCompareForm::TCompareForm() {
+TCompareForm::TCompareForm()
+{
     setObjectName(QStringLiteral("CompareForm"));
     setWindowTitle(QStringLiteral("CompareForm"));
     overlay::SetUpOverlayWindow(this);
@@ -54,7 +55,8 @@ TCompareForm::TCompareForm() {
     FormCreate(this);
 }
 
-void TCompareForm::FormCreate(QObject *) {
+void TCompareForm::FormCreate(QObject *)
+{
     resize(MainForm->size());
     PaintBox1->setGeometry(0, 0, MainForm->width(), MainForm->height());
     SetPlace(MainForm->Left, MainForm->Top);
@@ -62,34 +64,40 @@ void TCompareForm::FormCreate(QObject *) {
     PositionCircle();
 }
 
-void TCompareForm::SetPlace(int left, int top) {
+void TCompareForm::SetPlace(int left, int top)
+{
     Left = left;
     Top = top;
     move(left, top);
 }
 
-void TCompareForm::showEvent(QShowEvent *e) {
+void TCompareForm::showEvent(QShowEvent *e)
+{
     QWidget::showEvent(e);
     Guard([this] { FormShow(this); });
 }
 
-void TCompareForm::FormShow(QObject *) {
+void TCompareForm::FormShow(QObject *)
+{
     PositionLabel();
     UpdateColourKey();
 }
 
-void TCompareForm::PaintBox1Paint(QObject *) {
+void TCompareForm::PaintBox1Paint(QObject *)
+{
     PaintBox1->update();
 }
 
-void TCompareForm::PositionCircle() {
+void TCompareForm::PositionCircle()
+{
     shpCompare->move(width() / 2 - shpCompare->width() / 2, height() / 2 - shpCompare->height() / 2);
     shpSun->move(shpCompare->width() / 2 + shpCompare->x() - shpSun->width() / 2,
                  shpCompare->height() / 2 + shpCompare->y() - shpSun->height() / 2);
     UpdateColourKey();
 }
 
-void TCompareForm::PositionLabel() {
+void TCompareForm::PositionLabel()
+{
     const int c = Form2->ComboBox2->currentIndex();
     lblCompareUnitDisplay->setText(
         comparison::DescriptionText(Form2->ComboBox2->itemText(c), c, Form2->rgRadDiam->ItemIndex() == 0));
@@ -106,6 +114,8 @@ void TCompareForm::PositionLabel() {
     UpdateColourKey();
 }
 
-void TCompareForm::UpdateColourKey() {
-    if (isVisible()) overlay::ApplyColourKey(this);
+void TCompareForm::UpdateColourKey()
+{
+    if (isVisible())
+        overlay::ApplyColourKey(this);
 }

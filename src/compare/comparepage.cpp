@@ -11,20 +11,19 @@
 #include <QLocale>
 #include <stdexcept>
 
-void TForm2::BuildComparePage() {
+void TForm2::BuildComparePage()
+{
     QWidget *p = pnlCompare;
     Panel1 = Make<QFrame>(p, "Panel1", 0, 0, p->width(), 27);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Label28 =
-        MakeLabel(Panel1, "Label28", QStringLiteral("Currently selected object size  :"), 13, 5, 210, 16);
+    Label28 = MakeLabel(Panel1, "Label28", QStringLiteral("Currently selected object size  :"), 13, 5, 210, 16);
     lblCurrentSize = MakeLabel(Panel1, "lblCurrentSize", QStringLiteral("0"), 236, 5, 88, 16);
     lblCurrentSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblCurrentUnit = MakeLabel(Panel1, "lblCurrentUnit", QStringLiteral("Kilometers"), 331, 5, 130, 16);
     Label29 = MakeLabel(p, "Label29", QStringLiteral("Choose comparison"), 13, 36, 120, 16, true);
     ComboBox2 = Make<QComboBox>(p, "ComboBox2", 13, 56, 308, 23);
-    lblCannotDisplay =
-        MakeLabel(p, "lblCannotDisplay", QStringLiteral("Cannot display selected comparison because :"), 13,
-                  190, 300, 16, true);
+    lblCannotDisplay = MakeLabel(p, "lblCannotDisplay", QStringLiteral("Cannot display selected comparison because :"),
+                                 13, 190, 300, 16, true);
     lblCannotDisplay->hide();
     lblCompareTemp = MakeLabel(p, "lblCompareTemp", QString(), 13, 210, 409, 43);
     lblCompareTemp->setWordWrap(true);
@@ -41,8 +40,7 @@ void TForm2::BuildComparePage() {
     cbShowObjectSize->setText(QStringLiteral("Show object size"));
     cbShowObjectSize->setChecked(true);
     cbShowObjectSize->setFocusPolicy(Qt::ClickFocus);
-    rgRadDiam =
-        new TRadioGroup(p, QString(), {QStringLiteral("Show as radius"), QStringLiteral("Show as diameter")});
+    rgRadDiam = new TRadioGroup(p, QString(), {QStringLiteral("Show as radius"), QStringLiteral("Show as diameter")});
     rgRadDiam->setObjectName(QStringLiteral("rgRadDiam"));
     rgRadDiam->setGeometry(321, 74, 131, 72);
     rgRadDiam->Item(0)->setGeometry(8, 14, 120, 20);
@@ -85,8 +83,10 @@ void TForm2::BuildComparePage() {
 
 namespace {
 
-long double ReadNumber(const QString &text) {
-    if (const auto v = numtext::ReadDecimal(text, DecimalSymbol)) return *v;
+long double ReadNumber(const QString &text)
+{
+    if (const auto v = numtext::ReadDecimal(text, DecimalSymbol))
+        return *v;
     throw std::runtime_error("'" + text.toStdString() + "' is not a valid floating point value");
 }
 
@@ -98,31 +98,35 @@ const QColor kYellow(255, 255, 0);
 
 // Circle outline, hatch and description background in one colour; the
 // description text yellow, or the default text colour where yellow would not show.
-void Recolour(const QColor &colour, bool yellowText) {
+void Recolour(const QColor &colour, bool yellowText)
+{
     CompareForm->shpCompare->setPenColor(colour);
     CompareForm->shpCompare->setBrushColor(colour);
     QLabel *label = CompareForm->lblCompareUnitDisplay;
     QPalette pal = label->palette();
     pal.setColor(QPalette::Window, colour);
-    pal.setColor(QPalette::WindowText,
-                 yellowText ? kYellow : QApplication::palette().color(QPalette::WindowText));
+    pal.setColor(QPalette::WindowText, yellowText ? kYellow : QApplication::palette().color(QPalette::WindowText));
     label->setPalette(pal);
     CompareForm->UpdateColourKey();
 }
 
 } // namespace
 
-void TForm2::ComboBox1Change(QObject *) {
+void TForm2::ComboBox1Change(QObject *)
+{
     lblCurrentUnit->setText(ComboBox1->currentText());
-    if (cbShowCompare->isChecked()) CalculateComparison();
+    if (cbShowCompare->isChecked())
+        CalculateComparison();
 }
 
-void TForm2::ComboBox2Change(QObject *) {
+void TForm2::ComboBox2Change(QObject *)
+{
     rgRadDiam->setVisible(ComboBox2->currentIndex() == comparison::kAlphaCentauri);
     CalculateComparison();
 }
 
-void TForm2::CalculateComparison() {
+void TForm2::CalculateComparison()
+{
     const long double s = ReadNumber(edSize->text());
     if (s == 0) {
         cbShowCompare->setChecked(false);
@@ -142,8 +146,7 @@ void TForm2::CalculateComparison() {
     const QString group = QLocale().groupSeparator();
     lblCurrentSize->setText(pattern::Format(s, pattern::kWhole, DecimalSymbol, group));
     lblCurrentUnit->setText(ComboBox1->itemText(u));
-    CompareForm->lblObjectSize->setText(
-        comparison::ObjectSizeText(lblCurrentSize->text(), lblCurrentUnit->text()));
+    CompareForm->lblObjectSize->setText(comparison::ObjectSizeText(lblCurrentSize->text(), lblCurrentUnit->text()));
 
     if (o.reason == comparison::Reason::None) {
         const int diameter = int(fpu::RoundToInt64(o.p));
@@ -159,52 +162,62 @@ void TForm2::CalculateComparison() {
         CompareForm->PositionLabel();
     } else {
         lblCannotDisplay->show();
-        lblCompareTemp->setText(comparison::RefusalSentence(ComboBox2->itemText(c), o.reason, s,
-                                                            ComboBox1->itemText(u), DecimalSymbol, group));
+        lblCompareTemp->setText(comparison::RefusalSentence(ComboBox2->itemText(c), o.reason, s, ComboBox1->itemText(u),
+                                                            DecimalSymbol, group));
         lblCompareTemp->show();
         cbShowCompare->setChecked(false);
         cbShowCompare->setEnabled(false);
     }
 }
 
-void TForm2::cbShowCompareChange(QObject *) {
+void TForm2::cbShowCompareChange(QObject *)
+{
     if (cbShowCompare->isChecked())
         CalculateComparison();
     else
         CompareForm->hide();
 }
 
-void TForm2::cbShowCompareLabelChange(QObject *) {
+void TForm2::cbShowCompareLabelChange(QObject *)
+{
     CompareForm->lblCompareUnitDisplay->setVisible(cbShowCompareLabel->isChecked());
     CompareForm->UpdateColourKey();
 }
 
-void TForm2::cbShowObjectSizeChange(QObject *) {
+void TForm2::cbShowObjectSizeChange(QObject *)
+{
     CompareForm->lblObjectSize->setVisible(cbShowObjectSize->isChecked());
     CompareForm->UpdateColourKey();
 }
 
-void TForm2::rgRadDiamClick(QObject *) {
+void TForm2::rgRadDiamClick(QObject *)
+{
     ComboBox2Change(rgRadDiam);
 }
 
-void TForm2::UpDown3Click(QObject *) {
+void TForm2::UpDown3Click(QObject *)
+{
     CompareForm->shpCompare->setPenWidth(UpDown3->Position());
     lblThick1->setText(QString::number(UpDown3->Position()));
 }
 
-void TForm2::Shape10MouseDown(QObject *) {
+void TForm2::Shape10MouseDown(QObject *)
+{
     Recolour(kRed, true);
 }
-void TForm2::Shape9MouseDown(QObject *) {
+void TForm2::Shape9MouseDown(QObject *)
+{
     Recolour(kLime, false);
 }
-void TForm2::Shape6MouseDown(QObject *) {
+void TForm2::Shape6MouseDown(QObject *)
+{
     Recolour(kBlue, true);
 }
-void TForm2::Shape5MouseDown(QObject *) {
+void TForm2::Shape5MouseDown(QObject *)
+{
     Recolour(kTeal, true);
 }
-void TForm2::Shape8MouseDown(QObject *) {
+void TForm2::Shape8MouseDown(QObject *)
+{
     Recolour(kYellow, false);
 }

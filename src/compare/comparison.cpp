@@ -12,47 +12,68 @@ constexpr long double kLightYearsPerParsec = 3.263797626L;
 // Light years of the entries drawn from a light-year scale (3 to 8).
 constexpr long double kLightYears[kEntryCount] = {0, 0, 0, 4, 145, 120, 14000, 100000, 10000000};
 
-Ratio Formula(int u, int c, long double s) {
+Ratio Formula(int u, int c, long double s)
+{
     const auto small = Ratio{0, Reason::MuchTooSmall};
     const auto large = Ratio{0, Reason::MuchTooLarge};
     switch (u) {
     case 0: // kilometres
-        if (c == 0) return {42 / s};
-        if (c == 1) return {12756 / s};
-        if (c == 2) return {14959.8L / (s / 1000000)};
+        if (c == 0)
+            return {42 / s};
+        if (c == 1)
+            return {12756 / s};
+        if (c == 2)
+            return {14959.8L / (s / 1000000)};
         return large;
     case 1: // miles
-        if (c == 0) return {26 / s};
-        if (c == 1) return {7972 / s};
-        if (c == 2) return {9295.5807L / (s / 1000000)};
+        if (c == 0)
+            return {26 / s};
+        if (c == 1)
+            return {7972 / s};
+        if (c == 2)
+            return {9295.5807L / (s / 1000000)};
         return large;
     case 2: // million kilometres
-        if (c == 0) return small;
-        if (c == 1) return {12756 / (s * 1000000)};
-        if (c == 2) return {14959.787L / s};
+        if (c == 0)
+            return small;
+        if (c == 1)
+            return {12756 / (s * 1000000)};
+        if (c == 2)
+            return {14959.787L / s};
         return large;
     case 3: // million miles
-        if (c == 0) return small;
-        if (c == 1) return {7972 / (s * 1000000)};
-        if (c == 2) return {9295.5807L / s};
+        if (c == 0)
+            return small;
+        if (c == 1)
+            return {7972 / (s * 1000000)};
+        if (c == 2)
+            return {9295.5807L / s};
         return large;
     case 4: // astronomical units
-        if (c == 0) return small;
-        if (c == 1) return {7972 / (s * 92955807)};
-        if (c == 2) return {100 / s};
+        if (c == 0)
+            return small;
+        if (c == 1)
+            return {7972 / (s * 92955807)};
+        if (c == 2)
+            return {100 / s};
         return large;
     case 5: // light years
-        if (c <= 2) return small;
+        if (c <= 2)
+            return small;
         return {kLightYears[c] / s};
     case 6: // parsecs
-        if (c <= 2) return small;
+        if (c <= 2)
+            return small;
         return {kLightYears[c] / (s * kLightYearsPerParsec)};
     case 7: // kilo parsecs
-        if (c <= 2) return small;
+        if (c <= 2)
+            return small;
         return {kLightYears[c] / (s * kLightYearsPerParsec * 1000)};
     case 8: // million light years
-        if (c <= 3) return small;
-        if (c == 8) return {10 / s};
+        if (c <= 3)
+            return small;
+        if (c == 8)
+            return {10 / s};
         return {kLightYears[c] / (s * 1000000)};
     }
     return {};
@@ -60,7 +81,8 @@ Ratio Formula(int u, int c, long double s) {
 
 } // namespace
 
-QString ReasonText(Reason reason) {
+QString ReasonText(Reason reason)
+{
     switch (reason) {
     case Reason::MuchTooSmall:
         return QStringLiteral("much too small");
@@ -76,48 +98,59 @@ QString ReasonText(Reason reason) {
     return QString();
 }
 
-Ratio ScaleRatio(int unit, int entry, long double s, bool asRadius) {
+Ratio ScaleRatio(int unit, int entry, long double s, bool asRadius)
+{
     return fpu::Checked([&] {
         Ratio r = Formula(unit, entry, s);
-        if (r.reason == Reason::None && entry == kAlphaCentauri && asRadius) r.r = r.r * 2;
+        if (r.reason == Reason::None && entry == kAlphaCentauri && asRadius)
+            r.r = r.r * 2;
         return r;
     });
 }
 
-Outcome Compare(int unit, int entry, long double s, bool asRadius, int w, int h) {
+Outcome Compare(int unit, int entry, long double s, bool asRadius, int w, int h)
+{
     const Ratio ratio = ScaleRatio(unit, entry, s, asRadius);
     Outcome o{ratio.r, 0, ratio.reason};
-    if (o.reason != Reason::None) return o;
+    if (o.reason != Reason::None)
+        return o;
     o.p = fpu::Checked([&] { return w * o.r; });
-    if (o.p <= 10) o.reason = Reason::TooSmall;
-    if (o.p > 2 * static_cast<long double>(h)) o.reason = Reason::TooLarge;
+    if (o.p <= 10)
+        o.reason = Reason::TooSmall;
+    if (o.p > 2 * static_cast<long double>(h))
+        o.reason = Reason::TooLarge;
     return o;
 }
 
 QString RefusalSentence(const QString &entryText, Reason reason, long double s, const QString &unitName,
-                        QChar decimalSymbol, const QString &groupSeparator) {
+                        QChar decimalSymbol, const QString &groupSeparator)
+{
     return QStringLiteral("The ") + entryText + QStringLiteral(" is ") + ReasonText(reason) +
            QStringLiteral(" to compare on screen against the measured size of ") +
            pattern::Format(s, pattern::kSize, decimalSymbol, groupSeparator) + QLatin1Char(' ') + unitName +
            QLatin1Char('.');
 }
 
-QString ZeroSizeSentence() {
+QString ZeroSizeSentence()
+{
     return QStringLiteral("No value has yet been entered for the size of the object");
 }
 
-QString ObjectSizeText(const QString &sizeText, const QString &unitName) {
+QString ObjectSizeText(const QString &sizeText, const QString &unitName)
+{
     return QStringLiteral(" Size of object : ") + sizeText + QLatin1Char(' ') + unitName + QLatin1Char(' ');
 }
 
-QString DescriptionText(const QString &entryText, int entry, bool asRadius) {
+QString DescriptionText(const QString &entryText, int entry, bool asRadius)
+{
     QString t = QLatin1Char(' ') + entryText + QLatin1Char(' ');
     if (entry == kAlphaCentauri)
         t += (asRadius ? QStringLiteral("(as radius)") : QStringLiteral("(as diameter)")) + QLatin1Char(' ');
     return t;
 }
 
-bool SunMarkerShown(int entry, bool asRadius) {
+bool SunMarkerShown(int entry, bool asRadius)
+{
     return entry == 2 || (entry == kAlphaCentauri && asRadius);
 }
 

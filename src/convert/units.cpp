@@ -113,18 +113,23 @@ const char *const kNames[kUnitCount] = {
 
 } // namespace
 
-QString UnitName(int unit) {
+QString UnitName(int unit)
+{
     return unit >= 0 && unit < kUnitCount ? QString::fromLatin1(kNames[unit]) : QString();
 }
 
-Steps StepsFor(int from, int to) {
+Steps StepsFor(int from, int to)
+{
     for (const Row &row : kTable)
-        if (row.from == from && row.to == to) return row.steps;
+        if (row.from == from && row.to == to)
+            return row.steps;
     return {};
 }
 
-long double Convert(long double a, int from, int to) {
-    if (from == to) return a;
+long double Convert(long double a, int from, int to)
+{
+    if (from == to)
+        return a;
     const Steps s = StepsFor(from, to);
     return fpu::Checked([&] {
         long double r = a;
@@ -134,8 +139,10 @@ long double Convert(long double a, int from, int to) {
     });
 }
 
-Copy CopyDecision(long double r) {
-    if (r == 0) return Copy::Allowed;
+Copy CopyDecision(long double r)
+{
+    if (r == 0)
+        return Copy::Allowed;
     try {
         const long double thousandths = fpu::Checked([&] { return r * 1000; });
         return fpu::RoundToInt64(thousandths) > 0 ? Copy::Allowed : Copy::TooSmall;
@@ -152,22 +159,26 @@ namespace {
 
 // Decimal digits of |v| with 18 significant digits and the decimal exponent
 // of the first digit, as the number formatting of the toolkit works.
-void Digits(long double v, std::string &digits, int &exponent) {
+void Digits(long double v, std::string &digits, int &exponent)
+{
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
     const std::string s(buf, res.ptr);
     const auto e = s.find('e');
     digits.clear();
     for (size_t i = 0; i < e; ++i)
-        if (s[i] != '.') digits += s[i];
+        if (s[i] != '.')
+            digits += s[i];
     exponent = std::stoi(s.substr(e + 1));
 }
 
-QString Group(const std::string &whole, const QString &separator) {
+QString Group(const std::string &whole, const QString &separator)
+{
     QString out;
     const int n = int(whole.size());
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += separator;
+        if (i > 0 && (n - i) % 3 == 0)
+            out += separator;
         out += QLatin1Char(whole[i]);
     }
     return out;
@@ -175,7 +186,8 @@ QString Group(const std::string &whole, const QString &separator) {
 
 } // namespace
 
-QString Format(long double value, Pattern p, QChar decimalSymbol, const QString &groupSeparator) {
+QString Format(long double value, Pattern p, QChar decimalSymbol, const QString &groupSeparator)
+{
     if (std::isnan(value) || std::isinf(value) || std::fabs(value) >= 1e18L)
         return numtext::FormatGeneral(value, decimalSymbol);
     const bool negative = std::signbit(value) && value != 0;
@@ -200,7 +212,8 @@ QString Format(long double value, Pattern p, QChar decimalSymbol, const QString 
     fixed.assign(leadingZeros, '0');
     fixed += digits;
     const int keep = wholeCount + p.decimals;
-    if (int(fixed.size()) < keep + 1) fixed.append(keep + 1 - fixed.size(), '0');
+    if (int(fixed.size()) < keep + 1)
+        fixed.append(keep + 1 - fixed.size(), '0');
     const bool roundUp = fixed[keep] >= '5';
     fixed.resize(keep);
     if (roundUp) {
@@ -213,7 +226,8 @@ QString Format(long double value, Pattern p, QChar decimalSymbol, const QString 
                 break;
             }
         }
-        if (i < 0) fixed.insert(fixed.begin(), '1');
+        if (i < 0)
+            fixed.insert(fixed.begin(), '1');
     }
     const int wholeLen = int(fixed.size()) - p.decimals;
     std::string whole = fixed.substr(0, wholeLen);
@@ -222,7 +236,8 @@ QString Format(long double value, Pattern p, QChar decimalSymbol, const QString 
         whole.erase(whole.begin());
     while (!decimals.empty() && decimals.back() == '0')
         decimals.pop_back();
-    if (int(whole.size()) < p.minWholeDigits) whole.insert(0, p.minWholeDigits - whole.size(), '0');
+    if (int(whole.size()) < p.minWholeDigits)
+        whole.insert(0, p.minWholeDigits - whole.size(), '0');
 
     QString out = Group(whole, groupSeparator);
     if (!decimals.empty())
@@ -232,9 +247,11 @@ QString Format(long double value, Pattern p, QChar decimalSymbol, const QString 
     return out;
 }
 
-QString Ungroup(const QString &text, QChar decimalSymbol, const QString &groupSeparator) {
+QString Ungroup(const QString &text, QChar decimalSymbol, const QString &groupSeparator)
+{
     QString t = text;
-    if (!groupSeparator.isEmpty() && groupSeparator != QString(decimalSymbol)) t.remove(groupSeparator);
+    if (!groupSeparator.isEmpty() && groupSeparator != QString(decimalSymbol))
+        t.remove(groupSeparator);
     return numtext::RemoveGroupingSymbols(t, decimalSymbol);
 }
 
