@@ -10,14 +10,11 @@
 #include <QScreen>
 #include <csignal>
 #include <cstdio>
-#include <spawn.h>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -28,34 +25,40 @@ const QRgb kBeneath = qRgb(255, 0, 255);
 // An Xvfb of our own on a free display between :140 and :159.
 class XServer {
 public:
+    // Xvfb writes the display number to -displayfd once it serves the display;
+    // when the display is taken it ends without writing, and the next is tried.
     bool Start()
     {
         for (int n = 140; n < 160; ++n) {
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            struct stat st;
-            if (stat(lock.c_str(), &st) == 0)
-                continue;
-            display_ = n;
+            int ready[2];
+            if (pipe(ready) != 0)
+                return false;
             pid_ = fork();
             if (pid_ == 0) {
                 // The server goes when the test process goes, even if it is killed.
                 prctl(PR_SET_PDEATHSIG, SIGTERM);
+                close(ready[0]);
                 const std::string d = ":" + std::to_string(n);
+                const std::string fd = std::to_string(ready[1]);
                 const std::string geometry = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
                 execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp", "-noreset",
-                       static_cast<char *>(nullptr));
+                       "-displayfd", fd.c_str(), static_cast<char *>(nullptr));
                 _exit(127);
             }
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 100; ++i) {
-                if (stat(socket.c_str(), &st) == 0)
-                    return true;
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                    pid_ = -1; // display taken after all: try the next one
+            close(ready[1]);
+            std::string answer;
+            pollfd p{ready[0], POLLIN, 0};
+            char buf[16];
+            while (answer.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+                const ssize_t got = read(ready[0], buf, sizeof buf);
+                if (got <= 0)
                     break;
-                }
-                usleep(50000);
+                answer.append(buf, size_t(got));
+            }
+            close(ready[0]);
+            if (!answer.empty() && std::stoi(answer) == n) {
+                display_ = n;
+                return true;
             }
             Stop();
         }
