@@ -64,12 +64,30 @@ inline void Start()
     QVERIFY(QTest::qWaitForWindowActive(Form2));
 }
 
+// After a message box closes, the offscreen platform activates no window,
+// where a desktop gives the activation back to the window underneath (its focus
+// comes back for a window activation, which the boxes do not count as entering).
+inline void Reactivate(QWidget *w)
+{
+    QWidget *win = w->window();
+    if (QApplication::activeWindow() == win)
+        return;
+    win->activateWindow();
+    QApplication::setActiveWindow(win);
+    (void)QTest::qWaitForWindowActive(win);
+}
+
 // Moves the focus into a box as a click or Tab would.
-inline void Enter(QWidget *w) { w->setFocus(Qt::TabFocusReason); }
+inline void Enter(QWidget *w)
+{
+    Reactivate(w);
+    w->setFocus(Qt::TabFocusReason);
+}
 
 // Leaves the box for another control.
 inline void Leave(QWidget *w)
 {
+    Reactivate(w);
     if (w->hasFocus())
         Form2->Button1->setFocus(Qt::TabFocusReason);
 }

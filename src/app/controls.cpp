@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -104,12 +105,31 @@ TUpDown::TUpDown(QWidget *parent, int min, int max, int position)
     connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
 }
 
-void TUpDown::SetPosition(int p) { position_ = std::clamp(p, min_, max_); }
+void TUpDown::SetPosition(int p)
+{
+    position_ = std::clamp(p, min_, max_);
+}
 
 void TUpDown::Step(int delta)
 {
     position_ = std::clamp(position_ + delta, min_, max_);
     emit clicked(delta > 0);
+}
+
+void TUpDown::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+        Step(+1);
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+        Step(-1);
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+    }
 }
 
 void TUpDown::resizeEvent(QResizeEvent *)
@@ -174,7 +194,10 @@ void TShape::paintEvent(QPaintEvent *)
         p.drawRect(r);
 }
 
-void TShape::mousePressEvent(QMouseEvent *) { Guard([this] { emit mouseDown(); }); }
+void TShape::mousePressEvent(QMouseEvent *)
+{
+    Guard([this] { emit mouseDown(); });
+}
 
 // ---- TRadioGroup -----------------------------------------------------------
 
@@ -195,7 +218,10 @@ TRadioGroup::TRadioGroup(QWidget *parent, const QString &caption, const QStringL
     });
 }
 
-int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+int TRadioGroup::ItemIndex() const
+{
+    return group_->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int index)
 {
@@ -210,8 +236,14 @@ void TRadioGroup::SetItemIndex(int index)
     group_->button(index)->setChecked(true);
 }
 
-QRadioButton *TRadioGroup::Item(int i) const { return qobject_cast<QRadioButton *>(group_->button(i)); }
-int TRadioGroup::Count() const { return int(group_->buttons().size()); }
+QRadioButton *TRadioGroup::Item(int i) const
+{
+    return qobject_cast<QRadioButton *>(group_->button(i));
+}
+int TRadioGroup::Count() const
+{
+    return int(group_->buttons().size());
+}
 
 // ---- arrow buttons ---------------------------------------------------------
 

@@ -4,8 +4,8 @@
 // to run a handler on an event with exceptions kept away from Qt.
 
 #include <QBrush>
-#include <QEvent>
 #include <QColor>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -60,6 +60,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    // With the focus (when its focus policy allows it), the arrow keys click.
+    void keyPressEvent(QKeyEvent *) override;
 
 private:
     void Step(int delta);

@@ -42,7 +42,8 @@ void TForm2::BuildCalcPage()
     edSec = MakeEdit(p, "edSec", QStringLiteral("0.0"), 287, 124, 34);
     cbCalcAngle = Make<QCheckBox>(p, "cbCalcAngle", 333, 124, 106, 19);
     cbCalcAngle->setText(QStringLiteral("Calculate angle"));
-    RadioGroup3 = new TRadioGroup(p, QString(), {QStringLiteral("Calculate distance"), QStringLiteral("Calculate size")});
+    RadioGroup3 =
+        new TRadioGroup(p, QString(), {QStringLiteral("Calculate distance"), QStringLiteral("Calculate size")});
     RadioGroup3->setObjectName(QStringLiteral("RadioGroup3"));
     RadioGroup3->setGeometry(4, 140, 136, 88);
     {
@@ -61,6 +62,7 @@ void TForm2::BuildCalcPage()
     UpDown1 = new TUpDown(p, 0, 3, 0);
     UpDown1->setObjectName(QStringLiteral("UpDown1"));
     UpDown1->setGeometry(351, 173, 17, 31);
+    UpDown1->setFocusPolicy(Qt::TabFocus);
     lblRound = MakeLabel(p, "lblRound", QStringLiteral("0"), 379, 181, 8, 16);
     Label22 = MakeLabel(p, "Label22", QStringLiteral("decimal places"), 262, 189, 85, 16);
     CheckBox1 = Make<QCheckBox>(p, "CheckBox1", 177, 221, 80, 19);
@@ -78,14 +80,14 @@ void TForm2::BuildCalcPage()
     }
 
     // Tab order by the design numbers; everything else takes no focus from Tab.
-    for (QWidget *w : {static_cast<QWidget *>(cbCalcAngle), static_cast<QWidget *>(btnClear),
-                       static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2),
-                       static_cast<QWidget *>(cbExtra)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(cbCalcAngle), static_cast<QWidget *>(btnClear), static_cast<QWidget *>(CheckBox1),
+          static_cast<QWidget *>(CheckBox2), static_cast<QWidget *>(cbExtra)})
         w->setFocusPolicy(Qt::ClickFocus);
     cbCalcAngle->setFocusPolicy(Qt::StrongFocus);
     btnClear->setFocusPolicy(Qt::StrongFocus);
-    QWidget *order[] = {edDistance, edSize, ComboBox1, edDeg, edMin, edSec, RadioGroup3->Item(1),
-                        Button1,    UpDown1, cbCalcAngle, btnClear};
+    QWidget *order[] = {edDistance,           edSize,  ComboBox1, edDeg,       edMin,   edSec,
+                        RadioGroup3->Item(1), Button1, UpDown1,   cbCalcAngle, btnClear};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 

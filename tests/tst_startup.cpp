@@ -1,0 +1,171 @@
+// Start-up and end of the program: where the control window stands, what the
+// Calculate page shows at first, the decimal symbol from the regional
+// settings and the refusal of any other, and closing the window.
+//
+// The tests run on an offscreen screen 1920 pixels wide (see main below).
+
+#include "testutil.h"
+
+#include "overlay/mainform.h"
+
+#include <QTemporaryFile>
+
+using namespace testutil;
+
+namespace {
+QWidgetList VisibleWindows()
+{
+    QWidgetList shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w;
+    return shown;
+}
+} // namespace
+
+class TstStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void controlWindowAtTopRight();
+    void startState();
+    void onlyTheControlWindowIsShown();
+    void decimalSymbolFromRegion_data();
+    void decimalSymbolFromRegion();
+    void otherDecimalSymbolIsRefused();
+    void closingEndsTheProgram();
+};
+
+void TstStartup::controlWindowAtTopRight()
+{
+    Start();
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), 1920);
+    QCOMPARE(Form2->pos(), QPoint(1430, 40));
+    QCOMPARE(Form2->size(), QSize(460, 298));
+    QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Angulon"));
+    const Qt::WindowFlags flags = Form2->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+}
+
+void TstStartup::startState()
+{
+    MessageLog log;
+    Start();
+    QStringList tabs;
+    for (int i = 0; i < Form2->TabControl1->count(); ++i)
+        tabs << Form2->TabControl1->tabText(i);
+    QCOMPARE(tabs, (QStringList{"Calculate", "Measure", "Help"}));
+    QCOMPARE(Form2->TabControl1->currentIndex(), 0);
+    QCOMPARE(Form2->TabControl1->geometry(), QRect(0, 3, 470, 23));
+    QCOMPARE(Form2->TabControl1->focusPolicy(), Qt::NoFocus);
+    QVERIFY(Form2->pnlCalc->isVisible());
+    for (QWidget *p : {Form2->pnlMeasure, Form2->pnlCompare, Form2->pnlConvert})
+        QVERIFY(!p->isVisible());
+    for (QWidget *p : {Form2->pnlCalc, Form2->pnlMeasure, Form2->pnlCompare, Form2->pnlConvert})
+        QCOMPARE(p->geometry(), QRect(2, 26, 466, 279));
+    QCOMPARE(Form2->edDistance->text(), QStringLiteral("0"));
+    QCOMPARE(Form2->edSize->text(), QStringLiteral("0"));
+    QCOMPARE(Form2->edDeg->text(), QStringLiteral("0"));
+    QCOMPARE(Form2->edMin->text(), QStringLiteral("0"));
+    QCOMPARE(Form2->edSec->text(), QStringLiteral("0.0"));
+    QCOMPARE(Form2->RadioGroup3->ItemIndex(), 1);
+    QCOMPARE(Form2->lblRound->text(), QStringLiteral("0"));
+    QCOMPARE(Form2->UpDown1->Position(), 0);
+    QCOMPARE(Form2->UpDown1->Min(), 0);
+    QCOMPARE(Form2->UpDown1->Max(), 3);
+    QVERIFY(!Form2->lblWarning->isVisible());
+    for (QCheckBox *c : {Form2->cbCalcAngle, Form2->CheckBox1, Form2->CheckBox2, Form2->cbExtra})
+        QVERIFY(!c->isChecked());
+    QCOMPARE(Form2->ComboBox1->currentIndex(), 0);
+    QCOMPARE(DistanceValue, 0.0L);
+    QCOMPARE(SizeValue, 0.0L);
+    QVERIFY(!SizeCalculated && !DistanceCalculated);
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TstStartup::onlyTheControlWindowIsShown()
+{
+    Start();
+    QTest::qWait(50);
+    QCOMPARE(VisibleWindows(), QWidgetList{Form2});
+}
+
+void TstStartup::decimalSymbolFromRegion_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QChar>("symbol");
+    QTest::addColumn<QString>("earth");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << QChar('.')
+                             << "Diameter of Earth (7,972 miles, 12,756 kilometers)";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QChar(',')
+                            << "Diameter of Earth (7.972 miles, 12.756 kilometers)";
+}
+
+void TstStartup::decimalSymbolFromRegion()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QChar, symbol);
+    QFETCH(QString, earth);
+    QLocale::setDefault(locale);
+    MessageLog log;
+    Start();
+    QCOMPARE(DecimalSymbol, symbol);
+    const QString zeroSeconds = QStringLiteral("0") + symbol + QStringLiteral("0");
+    QCOMPARE(Form2->edSec->text(), zeroSeconds);
+    QCOMPARE(Form2->edSec1->text(), zeroSeconds);
+    QCOMPARE(Form2->ComboBox2->count(), 9);
+    QCOMPARE(Form2->ComboBox2->itemText(1), earth);
+    QCOMPARE(Form2->ComboBox2->currentIndex(), 0);
+    QCOMPARE(Form2->edSize->text(), QStringLiteral("0"));
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TstStartup::otherDecimalSymbolIsRefused()
+{
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    QCOMPARE(arabic.decimalPoint(), QStringLiteral("\u066B"));
+    QLocale::setDefault(arabic);
+    RealBoxes boxes;
+    CreateWindows();
+    QVERIFY(StartupWasRefused());
+    QCOMPARE(boxes.texts,
+             QStringList{QStringLiteral("Sorry but you cannot run the program because the decimal point symbol used by "
+                                        "your computer's regional setting is neither a full stop nor a comma.\r\r"
+                                        "It is suggested that you change the regional setting to English (USA)")});
+    QTest::qWait(50);
+    QCOMPARE(VisibleWindows(), QWidgetList());
+}
+
+void TstStartup::closingEndsTheProgram()
+{
+    Start();
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainForm->Timer1->start(20);
+    MainForm->Timer2->start(20);
+    QTimer::singleShot(0, Form2, [] { Form2->close(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!MainForm->Timer1->isActive());
+    QVERIFY(!MainForm->Timer2->isActive());
+}
+
+// A 1920 × 1080 offscreen screen, so that the window's place can be checked
+// against a real desktop's numbers.
+int main(int argc, char *argv[])
+{
+    QTemporaryFile config;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && config.open()) {
+        config.write(R"({"screens":[{"name":"wide","x":0,"y":0,"width":1920,"height":1080,)"
+                     R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+        config.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
