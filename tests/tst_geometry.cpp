@@ -17,24 +17,22 @@ private slots:
     void spokes();
 };
 
-void TstGeometry::overlaySquareAndLimits_data() {
+void TstGeometry::overlaySquareAndLimits_data()
+{
     QTest::addColumn<int>("sw");
     QTest::addColumn<int>("sh");
     QTest::addColumn<QList<int>>("rect");   // left, top, width, height
     QTest::addColumn<QList<int>>("limits"); // minTop, maxTop, minLeft, maxLeft
-    QTest::newRow("1920x1080") << 1920 << 1080 << QList<int>{474, 54, 972, 972}
-                               << QList<int>{-918, 1026, -486, 1434};
+    QTest::newRow("1920x1080") << 1920 << 1080 << QList<int>{474, 54, 972, 972} << QList<int>{-918, 1026, -486, 1434};
     // 1024 × 90 div 100 = 921 (cut), half of it 460.
-    QTest::newRow("1280x1024") << 1280 << 1024 << QList<int>{180, 52, 921, 921}
-                               << QList<int>{-869, 973, -460, 820};
-    QTest::newRow("800x600") << 800 << 600 << QList<int>{130, 30, 540, 540}
-                             << QList<int>{-510, 570, -270, 530};
+    QTest::newRow("1280x1024") << 1280 << 1024 << QList<int>{180, 52, 921, 921} << QList<int>{-869, 973, -460, 820};
+    QTest::newRow("800x600") << 800 << 600 << QList<int>{130, 30, 540, 540} << QList<int>{-510, 570, -270, 530};
     // Odd sizes: every halving cuts toward zero.
-    QTest::newRow("1366x767") << 1366 << 767 << QList<int>{338, 38, 690, 690}
-                              << QList<int>{-652, 728, -345, 1021};
+    QTest::newRow("1366x767") << 1366 << 767 << QList<int>{338, 38, 690, 690} << QList<int>{-652, 728, -345, 1021};
 }
 
-void TstGeometry::overlaySquareAndLimits() {
+void TstGeometry::overlaySquareAndLimits()
+{
     QFETCH(int, sw);
     QFETCH(int, sh);
     QFETCH(QList<int>, rect);
@@ -45,7 +43,8 @@ void TstGeometry::overlaySquareAndLimits() {
     QCOMPARE((QList<int>{l.minTop, l.maxTop, l.minLeft, l.maxLeft}), limits);
 }
 
-void TstGeometry::circleDiameter_data() {
+void TstGeometry::circleDiameter_data()
+{
     QTest::addColumn<int>("coarse");
     QTest::addColumn<int>("fine");
     QTest::addColumn<int>("diameter");
@@ -64,14 +63,16 @@ void TstGeometry::circleDiameter_data() {
     QTest::newRow("coarse 1 fine -10 is not negative") << 1 << -10 << 0;
 }
 
-void TstGeometry::circleDiameter() {
+void TstGeometry::circleDiameter()
+{
     QFETCH(int, coarse);
     QFETCH(int, fine);
     QFETCH(int, diameter);
     QCOMPARE(CircleDiameter(coarse, fine), diameter);
 }
 
-void TstGeometry::moveStep_data() {
+void TstGeometry::moveStep_data()
+{
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("top");
     QTest::addColumn<int>("direction");
@@ -92,7 +93,8 @@ void TstGeometry::moveStep_data() {
     QTest::newRow("down from the top limit") << 474 << -918 << 4 << 474 << -917;
 }
 
-void TstGeometry::moveStep() {
+void TstGeometry::moveStep()
+{
     QFETCH(int, left);
     QFETCH(int, top);
     QFETCH(int, direction);
@@ -102,7 +104,8 @@ void TstGeometry::moveStep() {
     QTEST(top, "newTop");
 }
 
-void TstGeometry::spokes_data() {
+void TstGeometry::spokes_data()
+{
     QTest::addColumn<int>("radius");
     QTest::addColumn<int>("i");
     QTest::addColumn<int>("dx");
@@ -116,7 +119,8 @@ void TstGeometry::spokes_data() {
     QTest::newRow("inner end, vertical") << 85 << 4 << 0 << 85;
 }
 
-void TstGeometry::spokes() {
+void TstGeometry::spokes()
+{
     QFETCH(int, radius);
     QFETCH(int, i);
     const Offset o = SpokeOffset(radius, i);

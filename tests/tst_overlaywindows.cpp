@@ -13,7 +13,8 @@ using namespace testutil;
 
 namespace {
 // Pixels of the window that are not white, as a region.
-QRegion InkOf(QWidget *w) {
+QRegion InkOf(QWidget *w)
+{
     const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QRegion ink;
     for (int y = 0; y < img.height(); ++y) {
@@ -33,7 +34,8 @@ QRegion InkOf(QWidget *w) {
 }
 
 // Whether the mask, within the window, is exactly the drawn ink.
-bool MaskIsInk(QWidget *w, bool expectInk = true) {
+bool MaskIsInk(QWidget *w, bool expectInk = true)
+{
     const QRegion ink = InkOf(w);
     const QRegion diff = ink.xored(w->mask() & w->rect());
     if (!diff.isEmpty())
@@ -59,11 +61,12 @@ private slots:
 };
 
 namespace {
-void CheckSquare(int sw, int sh, int left, int top, int size, QList<int> limits) {
+void CheckSquare(int sw, int sh, int left, int top, int size, QList<int> limits)
+{
     Start();
     QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(sw, sh));
-    for (QWidget *w : {static_cast<QWidget *>(MainForm), static_cast<QWidget *>(MeasureForm),
-                       static_cast<QWidget *>(CompareForm)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(MainForm), static_cast<QWidget *>(MeasureForm), static_cast<QWidget *>(CompareForm)}) {
         QCOMPARE(w->size(), QSize(size, size));
         QCOMPARE(w->pos(), QPoint(left, top));
     }
@@ -83,15 +86,18 @@ void CheckSquare(int sw, int sh, int left, int top, int size, QList<int> limits)
 }
 } // namespace
 
-void TstOverlayWindows::square_1920x1080() {
+void TstOverlayWindows::square_1920x1080()
+{
     CheckSquare(1920, 1080, 474, 54, 972, {-918, 1026, -486, 1434});
 }
 
-void TstOverlayWindows::square_1280x1024() {
+void TstOverlayWindows::square_1280x1024()
+{
     CheckSquare(1280, 1024, 180, 52, 921, {-869, 973, -460, 820});
 }
 
-void TstOverlayWindows::firstActivationHides() {
+void TstOverlayWindows::firstActivationHides()
+{
     Start();
     MainForm->show();
     MainForm->activateWindow();
@@ -104,7 +110,8 @@ void TstOverlayWindows::firstActivationHides() {
     QVERIFY(MainForm->isVisible());
 }
 
-void TstOverlayWindows::maskIsTheRingAndTicks_data() {
+void TstOverlayWindows::maskIsTheRingAndTicks_data()
+{
     QTest::addColumn<int>("coarse");
     QTest::addColumn<int>("fine");
     QTest::addColumn<int>("thickness");
@@ -120,7 +127,8 @@ void TstOverlayWindows::maskIsTheRingAndTicks_data() {
     QTest::newRow("measure 5") << 0 << 5 << 1 << false << true;
 }
 
-void TstOverlayWindows::maskIsTheRingAndTicks() {
+void TstOverlayWindows::maskIsTheRingAndTicks()
+{
     QFETCH(int, coarse);
     QFETCH(int, fine);
     QFETCH(int, thickness);
@@ -142,10 +150,12 @@ void TstOverlayWindows::maskIsTheRingAndTicks() {
     QVERIFY(!w->mask().contains(c));
     // The rim on the horizontal through the centre is in the mask when it lies in the window.
     const QPoint rim(ring->x(), c.y());
-    if (rim.x() >= 0) QVERIFY(w->mask().contains(rim));
+    if (rim.x() >= 0)
+        QVERIFY(w->mask().contains(rim));
 }
 
-void TstOverlayWindows::maskFollowsEveryChange() {
+void TstOverlayWindows::maskFollowsEveryChange()
+{
     Start();
     Form2->TabControl1->setCurrentIndex(1);
     QVERIFY(MaskIsInk(MainForm));
@@ -172,7 +182,8 @@ void TstOverlayWindows::maskFollowsEveryChange() {
     QVERIFY(MaskIsInk(MeasureForm));
 }
 
-void TstOverlayWindows::colourKeyOfAnyWindow() {
+void TstOverlayWindows::colourKeyOfAnyWindow()
+{
     // The rendering key used by the comparison overlay: whatever is not white.
     QWidget w;
     overlay::SetUpOverlayWindow(&w);
@@ -193,7 +204,8 @@ void TstOverlayWindows::colourKeyOfAnyWindow() {
     QVERIFY((w.mask() & w.rect()).isEmpty());
 }
 
-void TstOverlayWindows::ticksRunFromNinetyPercentToTheRim() {
+void TstOverlayWindows::ticksRunFromNinetyPercentToTheRim()
+{
     Start();
     Form2->TabControl1->setCurrentIndex(1); // base circle 190
     const QImage img = MainForm->grab().toImage();
@@ -211,7 +223,8 @@ void TstOverlayWindows::ticksRunFromNinetyPercentToTheRim() {
         QCOMPARE(img.pixelColor(c + QPoint(int(r * 0.98), int(r * 0.2))), white);
 }
 
-void TstOverlayWindows::timersStepWithinLimits() {
+void TstOverlayWindows::timersStepWithinLimits()
+{
     Start();
     // Direct steps: up to the limit and not beyond.
     MoveDirection = 1;
@@ -230,7 +243,8 @@ void TstOverlayWindows::timersStepWithinLimits() {
     QCOMPARE(MainForm->pos(), QPoint(OverlayMaxLeft, OverlayMinTop));
 }
 
-void TstOverlayWindows::measureStepCarriesComparison() {
+void TstOverlayWindows::measureStepCarriesComparison()
+{
     Start();
     MoveDirection = 2;
     MeasureForm->SetPlace(OverlayMinLeft + 1, 10);
@@ -248,7 +262,8 @@ void TstOverlayWindows::measureStepCarriesComparison() {
     QCOMPARE(MainForm->Left, 474);
 }
 
-void TstOverlayWindows::heldArrowMovesAtTheSpeed() {
+void TstOverlayWindows::heldArrowMovesAtTheSpeed()
+{
     Start();
     Form2->TabControl1->setCurrentIndex(1);
     QCOMPARE(MainForm->Timer1->interval(), 20);
@@ -288,7 +303,8 @@ void TstOverlayWindows::heldArrowMovesAtTheSpeed() {
 
 // The screen size comes from the test's name: the offscreen platform reads it
 // from a configuration file.
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QSize screen(1920, 1080);
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]).contains("1280x1024"))
@@ -298,7 +314,8 @@ int main(int argc, char *argv[]) {
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("screens.json"));
     QFile f(config);
-    if (!f.open(QIODevice::WriteOnly)) return 2;
+    if (!f.open(QIODevice::WriteOnly))
+        return 2;
     f.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
                            "\"dpi\":96,\"dpr\":1}]}")
                 .arg(screen.width())

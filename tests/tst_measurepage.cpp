@@ -1,0 +1,402 @@
+// The Measure page: sizing, selecting, hiding and colouring the circles, and
+// the measured angle.
+
+#include "testutil.h"
+
+using namespace testutil;
+
+namespace {
+TShape *Base()
+{
+    return MainForm->shpBase;
+}
+TShape *Measure()
+{
+    return MeasureForm->ShpMeasure1;
+}
+
+void ShowMeasurePage()
+{
+    Start();
+    Form2->TabControl1->setCurrentIndex(1);
+}
+
+void SetBaseAngle(const QString &d, const QString &m, const QString &s)
+{
+    TypeInto(Form2->edDeg1, d);
+    TypeInto(Form2->edMin1, m);
+    TypeInto(Form2->edSec1, s);
+    Leave(Form2->edSec1);
+}
+
+// A drag as the user makes it: the press remembers the bars, then the bar moves.
+void Drag(QSlider *bar, int value)
+{
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 2));
+    bar->setValue(value);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(2, 2));
+}
+
+bool Centred(const TShape *s)
+{
+    const QWidget *w = s->parentWidget();
+    return s->x() == w->width() / 2 - s->width() / 2 && s->y() == w->height() / 2 - s->height() / 2;
+}
+} // namespace
+
+class TstMeasurePage : public QObject {
+    Q_OBJECT
+private slots:
+    void layout();
+    void sizesFromTheBars();
+    void selectionKeepsEachCircle();
+    void thicknessPerCircle();
+    void hideBase();
+    void hideMeasure();
+    void colours_data();
+    void colours();
+    void measuredAngle_data();
+    void measuredAngle();
+    void refusalPutsTheBarsBack();
+    void refusalFromABaseBox();
+    void copyToCalculate();
+};
+
+void TstMeasurePage::layout()
+{
+    ShowMeasurePage();
+    QVERIFY(Form2->pnlMeasure->isVisible());
+    QCOMPARE(Form2->pnlBase->geometry(), QRect(4, 8, 270, 129));
+    QCOMPARE(Form2->RadioGroup2->geometry(), QRect(276, 8, 148, 51));
+    QCOMPARE(Form2->RadioGroup1->geometry(), QRect(364, 60, 88, 99));
+    QCOMPARE(Form2->RadioGroup1->ItemIndex(), 1);
+    QCOMPARE(Form2->SpeedButton2->geometry(), QRect(309, 60, 27, 27));
+    QCOMPARE(Form2->SpeedButton1->geometry(), QRect(285, 86, 27, 27));
+    QCOMPARE(Form2->SpeedButton3->geometry(), QRect(333, 86, 27, 27));
+    QCOMPARE(Form2->SpeedButton4->geometry(), QRect(309, 110, 27, 27));
+    QCOMPARE(Form2->TrackBar3->geometry(), QRect(59, 200, 393, 25));
+    QCOMPARE(Form2->TrackBar1->geometry(), QRect(59, 233, 393, 25));
+    QCOMPARE(Form2->TrackBar3->minimum(), 0);
+    QCOMPARE(Form2->TrackBar3->maximum(), 100);
+    QCOMPARE(Form2->TrackBar1->minimum(), -10);
+    QCOMPARE(Form2->TrackBar1->maximum(), 10);
+    QCOMPARE(Form2->UpDown2->geometry(), QRect(311, 147, 20, 40));
+    QCOMPARE(Form2->Shape7->geometry(), QRect(218, 148, 20, 20));
+    QCOMPARE(Form2->edSec1->geometry().topLeft(), QPoint(209, 33));
+    QCOMPARE(Form2->Button2->geometry(), QRect(135, 96, 112, 25));
+    QCOMPARE(Form2->Button2->text(), QStringLiteral("Copy to Calculate"));
+    QCOMPARE(Form2->cbHideBase->text(), QStringLiteral("Hide base"));
+    QCOMPARE(Form2->cbHideMeasure->text(), QStringLiteral("Hide measure"));
+    // The page opens with the keyboard on the coarse bar, and the measured angle shown.
+    QCOMPARE(QApplication::focusWidget(), Form2->TrackBar3);
+    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 0 : 0 (deg : min : sec)"));
+}
+
+void TstMeasurePage::sizesFromTheBars()
+{
+    ShowMeasurePage();
+    QCOMPARE(Base()->size(), QSize(190, 190));
+    QVERIFY(Centred(Base()));
+    Form2->TrackBar3->setValue(21);
+    QCOMPARE(Base()->size(), QSize(200, 200));
+    Form2->TrackBar1->setValue(3);
+    QCOMPARE(Base()->size(), QSize(203, 203));
+    QVERIFY(Centred(Base()));
+    QCOMPARE(BaseFinePosition, 3);
+    // The coarse bar resets the fine one.
+    Form2->TrackBar3->setValue(22);
+    QCOMPARE(Form2->TrackBar1->value(), 0);
+    QCOMPARE(Base()->width(), 209);
+    QCOMPARE(BaseCoarsePosition, 22);
+    QCOMPARE(BaseFinePosition, 0);
+    // Coarse 0 with a negative fine position: no circle at all.
+    Form2->TrackBar3->setValue(0);
+    Form2->TrackBar1->setValue(-10);
+    QCOMPARE(Base()->width(), 0);
+    // The measure circle was not touched.
+    QCOMPARE(Measure()->width(), 65);
+}
+
+void TstMeasurePage::selectionKeepsEachCircle()
+{
+    ShowMeasurePage();
+    Form2->TrackBar3->setValue(25);
+    Form2->TrackBar1->setValue(2);
+    const int baseWidth = Base()->width();
+    QCOMPARE(baseWidth, 25 * 400 / 42 + 2);
+    Form2->RadioGroup2->Item(1)->click();
+    QVERIFY(!BaseSelected);
+    // First selection of "Measure": its start setting, coarse 10.
+    QCOMPARE(Measure()->width(), 95);
+    QCOMPARE(Form2->TrackBar3->value(), 10);
+    Form2->TrackBar3->setValue(30);
+    Form2->TrackBar1->setValue(-4);
+    QCOMPARE(Measure()->width(), 281);
+    QVERIFY(Centred(Measure()));
+    Form2->RadioGroup2->Item(0)->click();
+    QCOMPARE(Form2->TrackBar3->value(), 25);
+    QCOMPARE(Form2->TrackBar1->value(), 2);
+    QCOMPARE(Base()->width(), baseWidth);
+    QCOMPARE(Measure()->width(), 281);
+    Form2->RadioGroup2->Item(1)->click();
+    QCOMPARE(Form2->TrackBar3->value(), 30);
+    QCOMPARE(Form2->TrackBar1->value(), -4);
+    QCOMPARE(Measure()->width(), 281);
+    QCOMPARE(Base()->width(), baseWidth);
+    QCOMPARE((QList<int>{BaseCoarsePosition, BaseFinePosition, MeasureCoarsePosition, MeasureFinePosition}),
+             (QList<int>{25, 2, 30, -4}));
+}
+
+void TstMeasurePage::thicknessPerCircle()
+{
+    ShowMeasurePage();
+    QTest::mouseClick(Form2->UpDown2->upButton(), Qt::LeftButton);
+    QTest::mouseClick(Form2->UpDown2->upButton(), Qt::LeftButton);
+    QTest::mouseClick(Form2->UpDown2->upButton(), Qt::LeftButton);
+    QCOMPARE(Form2->lblThick->text(), QStringLiteral("3"));
+    QCOMPARE(BaseThickness, 3);
+    QCOMPARE(Base()->pen().width(), 3);
+    Form2->RadioGroup2->Item(1)->click();
+    QCOMPARE(Form2->UpDown2->Position(), 1);
+    QCOMPARE(Form2->lblThick->text(), QStringLiteral("1"));
+    QTest::mouseClick(Form2->UpDown2->upButton(), Qt::LeftButton);
+    QCOMPARE(MeasureThickness, 2);
+    QCOMPARE(Measure()->pen().width(), 2);
+    QCOMPARE(Base()->pen().width(), 3);
+    Form2->RadioGroup2->Item(0)->click();
+    QCOMPARE(Form2->lblThick->text(), QStringLiteral("3"));
+    QTest::mouseClick(Form2->UpDown2->downButton(), Qt::LeftButton);
+    QCOMPARE(BaseThickness, 2);
+    QCOMPARE(MeasureThickness, 2);
+}
+
+void TstMeasurePage::hideBase()
+{
+    ShowMeasurePage();
+    QVERIFY(MainForm->isVisible());
+    Form2->cbHideBase->setChecked(true);
+    QVERIFY(!MainForm->isVisible());
+    QCOMPARE(Form2->RadioGroup2->ItemIndex(), 1);
+    QVERIFY(!BaseSelected);
+    QVERIFY(!Form2->RadioGroup2->isEnabled());
+    QCOMPARE(Measure()->width(), 95);
+    // Pages leave a hidden base hidden.
+    Form2->TabControl1->setCurrentIndex(0);
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(!MainForm->isVisible());
+    Form2->cbHideBase->setChecked(false);
+    QVERIFY(MainForm->isVisible());
+    QVERIFY(Form2->RadioGroup2->isEnabled());
+    QCOMPARE(Form2->RadioGroup2->ItemIndex(), 1);
+}
+
+void TstMeasurePage::hideMeasure()
+{
+    ShowMeasurePage();
+    QVERIFY(MeasureForm->isVisible());
+    QVERIFY(Form2->cbShowObjectSize->isChecked());
+    Form2->cbHideMeasure->setChecked(true);
+    QVERIFY(!MeasureForm->isVisible());
+    QVERIFY(CompareForm->lblObjectSize->isHidden());
+    QVERIFY(!Form2->cbShowObjectSize->isChecked());
+    // The hidden measure circle can still be selected and sized.
+    QVERIFY(Form2->RadioGroup2->isEnabled());
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->TrackBar3->setValue(12);
+    QCOMPARE(Measure()->width(), 114);
+    Form2->cbHideMeasure->setChecked(false);
+    QVERIFY(MeasureForm->isVisible());
+    QVERIFY(!CompareForm->lblObjectSize->isHidden());
+    QVERIFY(Form2->cbShowObjectSize->isChecked());
+}
+
+void TstMeasurePage::colours_data()
+{
+    QTest::addColumn<QString>("swatch");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("labelText"); // invalid: the default text colour
+    const QColor yellow(255, 255, 0);
+    QTest::newRow("red") << "Shape1" << QColor(255, 0, 0) << yellow;
+    QTest::newRow("lime") << "Shape2" << QColor(0, 255, 0) << QColor();
+    QTest::newRow("blue") << "Shape3" << QColor(0, 0, 255) << yellow;
+    QTest::newRow("teal") << "Shape4" << QColor(0, 128, 128) << yellow;
+    QTest::newRow("yellow") << "Shape7" << yellow << QColor();
+}
+
+void TstMeasurePage::colours()
+{
+    QFETCH(QString, swatch);
+    QFETCH(QColor, colour);
+    QFETCH(QColor, labelText);
+    ShowMeasurePage();
+    auto *shape = Form2->findChild<TShape *>(swatch);
+    QVERIFY(shape);
+    QCOMPARE(shape->brush().color(), colour);
+    const QColor defaultText = QApplication::palette().color(QPalette::WindowText);
+    const QPalette labelBefore = CompareForm->lblObjectSize->palette();
+
+    // Base selected: only the base ring changes.
+    QTest::mousePress(shape, Qt::LeftButton);
+    QCOMPARE(Base()->pen().color(), colour);
+    QCOMPARE(Measure()->pen().color(), QColor(0, 0, 255));
+    QCOMPARE(CompareForm->lblObjectSize->palette().color(QPalette::Window), labelBefore.color(QPalette::Window));
+    // The ticks take the colour at the next paint.
+    const QImage img = MainForm->grab().toImage();
+    QCOMPARE(img.pixelColor(MainForm->width() / 2 + 90, MainForm->height() / 2), colour);
+
+    // Measure selected: the measure ring and the comparison's object-size label.
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->Shape4MouseDown(Form2->Shape4);
+    QTest::mousePress(shape, Qt::LeftButton);
+    QCOMPARE(Measure()->pen().color(), colour);
+    const QPalette label = CompareForm->lblObjectSize->palette();
+    QCOMPARE(label.color(QPalette::Window), colour);
+    QCOMPARE(label.color(QPalette::WindowText), labelText.isValid() ? labelText : defaultText);
+    const QImage m = MeasureForm->grab().toImage();
+    QCOMPARE(m.pixelColor(Measure()->x(), MeasureForm->height() / 2), colour);
+}
+
+void TstMeasurePage::measuredAngle_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("base");
+    QTest::addColumn<int>("baseCoarse");
+    QTest::addColumn<int>("measureCoarse");
+    QTest::addColumn<int>("measureFine");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("angle"); // MeasuredAngle, 12 digits
+    QTest::newRow("half, zero seconds") << "C" << QStringList{"0", "30", "0"} << 20 << 10 << 0
+                                        << "0 : 15 : 0 (deg : min : sec)"
+                                        << "0.25";
+    QTest::newRow("0:31:4.5, 190 to 200")
+        << "C" << QStringList{"0", "31", "4.5"} << 20 << 21 << 0 << "0 : 32 : 42.6 (deg : min : sec)"
+        << "0.545175438596";
+    QTest::newRow("decimal comma") << "de" << QStringList{"0", "31", "4,5"} << 20 << 21 << 0
+                                   << "0 : 32 : 42,6 (deg : min : sec)"
+                                   << "0.545175438596";
+    QTest::newRow("whole seconds have no decimals")
+        << "C" << QStringList{"0", "0", "30"} << 20 << 10 << 0 << "0 : 0 : 15 (deg : min : sec)"
+        << "0.00416666666667";
+    QTest::newRow("lone decimal symbol reads as zero")
+        << "C" << QStringList{"2", "0", "."} << 20 << 10 << 0 << "1 : 0 : 0 (deg : min : sec)"
+        << "1";
+    QTest::newRow("base 0 measures 0") << "C" << QStringList{"0", "0", "0"} << 20 << 60 << 5
+                                       << "0 : 0 : 0 (deg : min : sec)"
+                                       << "0";
+    QTest::newRow("just under the limit is accepted")
+        << "C" << QStringList{"89", "59", "59.6"} << 10 << 10 << 0 << "89 : 59 : 59.6 (deg : min : sec)"
+        << "89.9998888889";
+}
+
+void TstMeasurePage::measuredAngle()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, base);
+    QFETCH(int, baseCoarse);
+    QFETCH(int, measureCoarse);
+    QFETCH(int, measureFine);
+    QFETCH(QString, caption);
+    QFETCH(QString, angle);
+    QLocale::setDefault(locale == QStringLiteral("de") ? QLocale(QLocale::German)
+                                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+    MessageLog log;
+    ShowMeasurePage();
+    Form2->TrackBar3->setValue(baseCoarse);
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->TrackBar3->setValue(measureCoarse);
+    Form2->TrackBar1->setValue(measureFine);
+    SetBaseAngle(base[0], base[1], base[2]);
+    QCOMPARE(Form2->edSec1->text(), base[2]);
+    QCOMPARE(Form2->lblMeasuredAngle->text(), caption);
+    QCOMPARE(QString::number(double(MeasuredAngle), 'g', 12), angle);
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TstMeasurePage::refusalPutsTheBarsBack()
+{
+    MessageLog log;
+    ShowMeasurePage();
+    SetBaseAngle(QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("0"));
+    Form2->RadioGroup2->Item(1)->click();
+    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("10 : 0 : 0 (deg : min : sec)"));
+    Drag(Form2->TrackBar3, 89);
+    QCOMPARE(Measure()->width(), 847);
+    QCOMPARE(Form2->lblMeasuredAngle->text().left(8), QStringLiteral("89 : 9 :"));
+    const long double accepted = MeasuredAngle;
+    // The drag started at 89; from 10 it would come back to 10.
+    Form2->TrackBar3->setValue(10);
+    Drag(Form2->TrackBar3, 90);
+    QCOMPARE(Form2->TrackBar3->value(), 10);
+    QCOMPARE(Form2->TrackBar1->value(), 0);
+    QCOMPARE(Measure()->width(), 95);
+    QVERIFY(Centred(Measure()));
+    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("10 : 0 : 0 (deg : min : sec)"));
+    QCOMPARE(MeasureCoarsePosition, 10);
+    QVERIFY(MeasuredAngle != accepted);
+    // A refused fine step puts back the fine bar as it was at the press.
+    Drag(Form2->TrackBar3, 89);
+    Drag(Form2->TrackBar1, 5);
+    QCOMPARE(Measure()->width(), 852);
+    Drag(Form2->TrackBar1, 10);
+    QCOMPARE(Form2->TrackBar3->value(), 89);
+    QCOMPARE(Form2->TrackBar1->value(), 5);
+    QCOMPARE(Measure()->width(), 852);
+    QCOMPARE(MeasureFinePosition, 5);
+    const QString shown = Form2->lblMeasuredAngle->text();
+    QCOMPARE(shown.left(9), QStringLiteral("89 : 41 :"));
+    // Leaving a base box with too large an angle: the bars already stand where the
+    // press left them, so nothing moves and the last angle stays.
+    SetBaseAngle(QStringLiteral("20"), QStringLiteral("5"), QStringLiteral("0"));
+    QCOMPARE(Form2->TrackBar3->value(), 89);
+    QCOMPARE(Form2->TrackBar1->value(), 5);
+    QCOMPARE(Form2->lblMeasuredAngle->text(), shown);
+}
+
+void TstMeasurePage::refusalFromABaseBox()
+{
+    // Before any press on a bar the saved positions are 0 and 0.
+    ShowMeasurePage();
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->TrackBar3->setValue(40);
+    SetBaseAngle(QStringLiteral("89"), QStringLiteral("0"), QStringLiteral("0"));
+    QCOMPARE(Form2->TrackBar3->value(), 0);
+    QCOMPARE(Form2->TrackBar1->value(), 0);
+    QCOMPARE(Measure()->width(), 0);
+    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 0 : 0 (deg : min : sec)"));
+}
+
+void TstMeasurePage::copyToCalculate()
+{
+    ShowMeasurePage();
+    TypeInto(Form2->edDistance, QStringLiteral("1000"));
+    Leave(Form2->edDistance);
+    Form2->TabControl1->setCurrentIndex(1);
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->TrackBar3->setValue(21);
+    SetBaseAngle(QStringLiteral("0"), QStringLiteral("31"), QStringLiteral("4.5"));
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QCOMPARE(Form2->TabControl1->currentIndex(), 0);
+    QVERIFY(Form2->pnlCalc->isVisible());
+    QVERIFY(!Form2->pnlMeasure->isVisible());
+    QCOMPARE(CurrentPage, 0);
+    QCOMPARE(Form2->edDeg->text(), QStringLiteral("0"));
+    QCOMPARE(Form2->edMin->text(), QStringLiteral("32"));
+    QCOMPARE(Form2->edSec->text(), QStringLiteral("42.6"));
+    // The size is computed from the copied, cut angle 0:32:42.6: 2 × 1000 × sin(0.5451666…° / 2).
+    QCOMPARE(Form2->edSize->text(), QStringLiteral("10"));
+    QVERIFY(qAbs(double(SizeValue) - 9.51488) < 1e-4);
+    // The circles stay on screen.
+    QVERIFY(MainForm->isVisible());
+    QVERIFY(MeasureForm->isVisible());
+
+    // A zero angle copies as the zero-seconds text.
+    Form2->TabControl1->setCurrentIndex(1);
+    SetBaseAngle(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
+    Form2->Button2Click(Form2->Button2);
+    QCOMPARE(Form2->edDeg->text(), QStringLiteral("0"));
+    QCOMPARE(Form2->edMin->text(), QStringLiteral("0"));
+    QCOMPARE(Form2->edSec->text(), QStringLiteral("0.0"));
+}
+
+QTEST_MAIN(TstMeasurePage)
+#include "tst_measurepage.moc"
