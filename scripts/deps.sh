@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(qt6-base-dev libgl-dev cmake g++ make fonts-liberation xdg-utils)
 if [ "${1:-build}" = test ]; then
-  want+=(xvfb xauth openbox x11-utils clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file)
+  want+=(xvfb xauth openbox x11-utils xdotool clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file)
 fi
 missing=()
 for p in "${want[@]}"; do

@@ -1,0 +1,333 @@
+// The base and measure overlays on a real X server: what the screen shows,
+// where clicks go, stacking above other programs and minimising. Each test
+// starts its own Xvfb (and openbox where a window manager is needed).
+
+#include "testutil.h"
+
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace testutil;
+
+namespace {
+
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+const QColor kBeneath(255, 0, 255);
+const QColor kLater(0, 255, 255);
+const QColor kRed(255, 0, 0);
+
+pid_t Spawn(const std::vector<std::string> &args, int keepFd = -1)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        if (keepFd < 0) {
+            // Quiet helpers.
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void Reap(pid_t &pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+// An Xvfb of our own on a free display between :160 and :179, and, when asked,
+// openbox on it.
+class XServer {
+public:
+    bool Start()
+    {
+        for (int n = 160; n < 180; ++n) {
+            int ready[2];
+            if (pipe(ready) != 0)
+                return false;
+            const std::string geometry = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+            xvfb_ = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", geometry, "-nolisten", "tcp", "-noreset",
+                           "-displayfd", std::to_string(ready[1])},
+                          ready[1]);
+            close(ready[1]);
+            std::string answer;
+            pollfd p{ready[0], POLLIN, 0};
+            char buf[16];
+            while (answer.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+                const ssize_t got = read(ready[0], buf, sizeof buf);
+                if (got <= 0)
+                    break;
+                answer.append(buf, size_t(got));
+            }
+            close(ready[0]);
+            if (!answer.empty() && std::stoi(answer) == n) {
+                display_ = n;
+                return true;
+            }
+            Reap(xvfb_);
+        }
+        return false;
+    }
+    // The window manager announces itself on the root window; wait for that.
+    bool StartWindowManager()
+    {
+        wm_ = Spawn({"openbox", "--sm-disable"});
+        for (int i = 0; i < 100; ++i) {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            xprop.waitForFinished(2000);
+            if (xprop.readAll().contains("window id"))
+                return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    void Stop()
+    {
+        Reap(wm_);
+        Reap(xvfb_);
+    }
+    ~XServer() { Stop(); }
+    int Display() const { return display_; }
+
+private:
+    pid_t xvfb_ = -1, wm_ = -1;
+    int display_ = -1;
+};
+
+XServer *Server = nullptr;
+bool WantWindowManager = false;
+
+QImage GrabScreen()
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(300);
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QColor At(const QImage &img, QPoint p)
+{
+    return img.pixelColor(p);
+}
+
+// A plain window of one colour that records where it was pressed.
+class Plain : public QWidget {
+public:
+    explicit Plain(const QColor &c, const QRect &geometry)
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, c);
+        setPalette(pal);
+        setGeometry(geometry);
+    }
+    QList<QPoint> presses;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { presses << e->globalPosition().toPoint(); }
+};
+
+bool XDoTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+QPoint BaseCentre()
+{
+    return QPoint(MainForm->Left + MainForm->width() / 2, MainForm->Top + MainForm->height() / 2);
+}
+
+// Red pixels in a square around the base ring's centre.
+int RedAround(const QImage &screen, QPoint c, int half)
+{
+    int n = 0;
+    for (int y = c.y() - half; y <= c.y() + half; ++y)
+        for (int x = c.x() - half; x <= c.x() + half; ++x)
+            n += At(screen, QPoint(x, y)) == kRed;
+    return n;
+}
+} // namespace
+
+class TstOverlayE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void ringOnScreen();
+    void clickReachesTheWindowBeneath();
+    void stayOnTopAboveAWindowRaisedLater();
+    void minimisingHidesTheOverlays();
+};
+
+void TstOverlayE2E::ringOnScreen()
+{
+    Plain beneath(kBeneath, QRect(0, 0, kScreenWidth, kScreenHeight));
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    CreateWindows();
+    Form2->TabControl1->setCurrentIndex(1);
+    Form2->cbHideMeasure->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    const QImage screen = GrabScreen();
+    const QPoint c = BaseCentre();
+    QCOMPARE(c, QPoint(960, 540));
+    // The centre and the inside of the ring show the window beneath.
+    QCOMPARE(At(screen, c), kBeneath);
+    QCOMPARE(At(screen, c + QPoint(40, 30)), kBeneath);
+    // Outside the ring too, but still inside the overlay's square.
+    QCOMPARE(At(screen, c + QPoint(300, 300)), kBeneath);
+    // The ring: red at the radius the bars give (coarse 20: 190 px), nothing red outside it.
+    QRect red;
+    for (int y = c.y() - 200; y <= c.y() + 200; ++y)
+        for (int x = c.x() - 200; x <= c.x() + 200; ++x)
+            if (At(screen, QPoint(x, y)) == kRed)
+                red |= QRect(x, y, 1, 1);
+    QCOMPARE(red, QRect(c.x() - 95, c.y() - 95, 190, 190));
+    // Ticks from 90 % of the radius to the rim, on the four axes.
+    for (const QPoint dir : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        for (int r = 0; r <= 83; ++r)
+            QCOMPARE(At(screen, c + dir * r), kBeneath);
+        for (int r = 86; r <= 94; ++r)
+            QCOMPARE(At(screen, c + dir * r), kRed);
+    }
+    // Larger with the coarse bar: the ring follows.
+    Form2->TrackBar3->setValue(42);
+    const QImage bigger = GrabScreen();
+    QCOMPARE(At(bigger, c + QPoint(-200, 0)), kRed);
+    QCOMPARE(At(bigger, c + QPoint(-95, 0)), kBeneath);
+}
+
+void TstOverlayE2E::clickReachesTheWindowBeneath()
+{
+    Plain beneath(kBeneath, QRect(0, 0, kScreenWidth, kScreenHeight));
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    CreateWindows();
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
+    GrabScreen();
+    const QPoint c = BaseCentre();
+    // At the centre of both overlays: the click goes through to the window beneath.
+    QVERIFY(XDoTool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"}));
+    QTRY_COMPARE(beneath.presses, QList<QPoint>{c});
+    // On the ring (the left rim of the base circle): the overlay takes it.
+    QVERIFY(XDoTool({"mousemove", QString::number(c.x() - 95), QString::number(c.y()), "click", "1"}));
+    QTest::qWait(300);
+    QCOMPARE(beneath.presses.size(), 1);
+    // Beside the ring, inside the overlay's square: the window beneath again.
+    QVERIFY(XDoTool({"mousemove", QString::number(c.x() - 300), QString::number(c.y() + 10), "click", "1"}));
+    QTRY_COMPARE(beneath.presses.size(), 2);
+}
+
+void TstOverlayE2E::stayOnTopAboveAWindowRaisedLater()
+{
+    CreateWindows();
+    Form2->TabControl1->setCurrentIndex(1);
+    Form2->cbHideMeasure->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    const QPoint c = BaseCentre();
+    // Without the option a program raised later covers the ring.
+    Plain later(kLater, QRect(c.x() - 150, c.y() - 150, 300, 300));
+    later.show();
+    later.raise();
+    later.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    QCOMPARE(RedAround(GrabScreen(), c, 120), 0);
+    // With it, the ring stays above, also when the other window is raised again.
+    Form2->CheckBox1->setChecked(true);
+    later.raise();
+    later.activateWindow();
+    QTest::qWait(300);
+    const QImage screen = GrabScreen();
+    QVERIFY(RedAround(screen, c, 120) > 500);
+    QCOMPARE(At(screen, c), kLater);
+    // The control window too.
+    QVERIFY(Form2->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    // Shown again after hiding, the ring still stays above.
+    Form2->cbHideBase->setChecked(true);
+    Form2->cbHideBase->setChecked(false);
+    later.raise();
+    later.activateWindow();
+    QVERIFY(RedAround(GrabScreen(), c, 120) > 500);
+    // Unticked: the other window covers it again when raised.
+    Form2->CheckBox1->setChecked(false);
+    later.raise();
+    later.activateWindow();
+    QTest::qWait(300);
+    QCOMPARE(RedAround(GrabScreen(), c, 120), 0);
+}
+
+void TstOverlayE2E::minimisingHidesTheOverlays()
+{
+    CreateWindows();
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    const QPoint c = BaseCentre();
+    QVERIFY(RedAround(GrabScreen(), c, 100) > 500);
+    // As the user does it: through the window manager.
+    QVERIFY(XDoTool({"windowminimize", QString::number(Form2->winId())}));
+    QTRY_VERIFY(Form2->isMinimized());
+    QTRY_VERIFY(!MainForm->isVisible());
+    QVERIFY(!MeasureForm->isVisible());
+    QCOMPARE(RedAround(GrabScreen(), c, 100), 0);
+    Form2->showNormal();
+    Form2->activateWindow();
+    QTRY_VERIFY(MainForm->isVisible());
+    QVERIFY(MeasureForm->isVisible());
+    QTRY_VERIFY(RedAround(GrabScreen(), c, 100) > 500);
+}
+
+int main(int argc, char **argv)
+{
+    XServer x;
+    Server = &x;
+    if (!x.Start()) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        WantWindowManager |= a.startsWith("stayOnTop") || a.startsWith("minimising");
+    }
+    if (WantWindowManager && !x.StartWindowManager()) {
+        std::fprintf(stderr, "could not start openbox\n");
+        return 1;
+    }
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        TstOverlayE2E test;
+        rc = QTest::qExec(&test, argc, argv);
+        const auto windows = QApplication::topLevelWidgets();
+        qDeleteAll(windows);
+    }
+    x.Stop();
+    return rc;
+}
+
+#include "e2e_overlay.moc"
