@@ -368,10 +368,13 @@ void TstCalcPage::resultTooLargeToRound()
     QCOMPARE(boxes.titles, QStringList{QStringLiteral("Error")});
     QCOMPARE(Form2->edSize->text(), QStringLiteral("-1E16"));
     QCOMPARE(Num(SizeValue), QStringLiteral("-1e+16"));
+    // The rounding shown stays the one the box was last written with.
+    QCOMPARE(Form2->UpDown1->Position(), 2);
+    QCOMPARE(Form2->lblRound->text(), QStringLiteral("2"));
 
     // A computed one: nothing is stored and nothing changes.
     boxes.texts.clear();
-    PasteInto(Form2->edDistance, QStringLiteral("-1E16"));
+    PasteInto(Form2->edDistance, QStringLiteral("-1E17"));
     SetAngle(QStringLiteral("89"), QStringLiteral("0"), QStringLiteral("0.0"));
     const QString sizeText = Form2->edSize->text();
     const bool warning = Form2->lblWarning->isVisible();

@@ -223,8 +223,14 @@ void TForm2::DisplayResult()
 
 void TForm2::UpDown1Click(QObject *)
 {
+    const QString shown = lblRound->text();
     lblRound->setText(QString::number(UpDown1->Position()));
     DisplayResult();
+    if (!resultShown_) {
+        // The box kept its text, so the rounding it was written with stays on show.
+        UpDown1->SetPosition(shown.toInt());
+        lblRound->setText(shown);
+    }
 }
 
 void TForm2::btnClearClick(QObject *)
