@@ -20,8 +20,8 @@ struct StandInViewer {
     StandInViewer()
     {
         // A parent test that runs this program may name the log.
-        log = qEnvironmentVariableIsSet("VIEWER_LOG") ? qEnvironmentVariable("VIEWER_LOG")
-                                                      : dir.filePath(QStringLiteral("viewer.log"));
+        log = qEnvironmentVariableIsSet("PARENT_VIEWER_LOG") ? qEnvironmentVariable("PARENT_VIEWER_LOG")
+                                                             : dir.filePath(QStringLiteral("viewer.log"));
         QFile script(dir.filePath(QStringLiteral("xdg-open")));
         if (!script.open(QIODevice::WriteOnly))
             qFatal("cannot write the stand-in viewer");
@@ -169,7 +169,7 @@ void TstHelp::renamedProgramInAnOddFolder()
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("EXPECTED_HELP_NAME"), QStringLiteral("angulon-dev.html"));
-    env.insert(QStringLiteral("VIEWER_LOG"), viewer.log);
+    env.insert(QStringLiteral("PARENT_VIEWER_LOG"), viewer.log);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(program, {QStringLiteral("everySecondSelectionOpensHelp")});

@@ -6,6 +6,7 @@
 #include <QBitmap>
 #include <QImage>
 #include <QPainter>
+#include <cstring>
 #include <vector>
 
 namespace overlay {
@@ -14,11 +15,13 @@ namespace {
 const QColor kKeyColour(255, 255, 255);
 
 // An empty mask means "no mask" to Qt and would show the whole white square.
-void SetMask(QWidget *window, const QRegion &region) {
+void SetMask(QWidget *window, const QRegion &region)
+{
     window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
 }
 
-void DrawSpokes(QPainter &p, const QPoint &c, const QPen &pen, int radius) {
+void DrawSpokes(QPainter &p, const QPoint &c, const QPen &pen, int radius)
+{
     p.setPen(pen);
     for (int i = 0; i < 8; ++i) {
         const Offset o = SpokeOffset(radius, i);
@@ -27,16 +30,18 @@ void DrawSpokes(QPainter &p, const QPoint &c, const QPen &pen, int radius) {
     }
 }
 
-void DrawTicks(QPainter &p, const QPoint &c, int ringWidth, const QColor &ink, const QColor &key,
-               int thickness) {
+void DrawTicks(QPainter &p, const QPoint &c, int ringWidth, const QColor &ink, const QColor &key, int thickness)
+{
     const int r = ringWidth / 2;
     DrawSpokes(p, c, QPen(ink, thickness, Qt::SolidLine, Qt::FlatCap), r);
     DrawSpokes(p, c, QPen(key, 2 * thickness, Qt::SolidLine, Qt::FlatCap), r * 90 / 100);
 }
 
 // The ring as a framed circle draws it: the outline inside the bounds.
-void DrawRing(QPainter &p, const QRect &ring, QPen pen) {
-    if (ring.width() <= 0 || ring.height() <= 0) return;
+void DrawRing(QPainter &p, const QRect &ring, QPen pen)
+{
+    if (ring.width() <= 0 || ring.height() <= 0)
+        return;
     pen.setJoinStyle(Qt::MiterJoin);
     const int pw = pen.width();
     p.setPen(pw > 0 ? pen : QPen(Qt::NoPen));
@@ -45,7 +50,8 @@ void DrawRing(QPainter &p, const QRect &ring, QPen pen) {
 }
 } // namespace
 
-void SetUpOverlayWindow(QWidget *window) {
+void SetUpOverlayWindow(QWidget *window)
+{
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint);
     window->setAutoFillBackground(true);
     QPalette pal = window->palette();
@@ -53,7 +59,8 @@ void SetUpOverlayWindow(QWidget *window) {
     window->setPalette(pal);
 }
 
-void ApplyColourKey(QWidget *window) {
+void ApplyColourKey(QWidget *window)
+{
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // MaskInColor marks the white pixels; as a bitmap those are color0, so the
     // region is everything that is not white.
@@ -61,25 +68,28 @@ void ApplyColourKey(QWidget *window) {
     SetMask(window, QRegion(keyed));
 }
 
-void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness) {
+void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness)
+{
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRect(QPoint(0, 0), box), kKeyColour);
-    DrawTicks(p, QPoint(box.width() / 2, box.height() / 2), ring->width(), ring->pen().color(), kKeyColour,
-              thickness);
+    DrawTicks(p, QPoint(box.width() / 2, box.height() / 2), ring->width(), ring->pen().color(), kKeyColour, thickness);
 }
 
-QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, int thickness) {
-    if (window.isEmpty()) return {};
-    // One bit a pixel: 1 where the window shows ink.
-    QImage bits(window, QImage::Format_MonoLSB);
-    bits.setColorTable({kKeyColour.rgb(), qRgb(0, 0, 0)});
-    bits.fill(0);
+QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, int thickness)
+{
+    if (window.isEmpty())
+        return {};
+    // 32-bit pixels: the raster engine's fast paths paint these several times
+    // faster than a one-bit image, which more than pays for the larger fill.
+    static QImage canvas;
+    if (canvas.size() != window)
+        canvas = QImage(window, QImage::Format_RGB32);
+    canvas.fill(kKeyColour.rgb());
+    const QColor ink(0, 0, 0);
     {
-        QPainter p(&bits);
+        QPainter p(&canvas);
         p.setRenderHint(QPainter::Antialiasing, false);
-        const QColor ink(0, 0, 0);
-        DrawTicks(p, QPoint(window.width() / 2, window.height() / 2), ring.width(), ink, kKeyColour,
-                  thickness);
+        DrawTicks(p, QPoint(window.width() / 2, window.height() / 2), ring.width(), ink, kKeyColour, thickness);
         QPen pen = ringPen;
         pen.setColor(ink);
         DrawRing(p, ring, pen);
@@ -90,7 +100,8 @@ QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, 
     std::vector<QRect> row, previous;
     int bandStart = 0;
     const int w = window.width();
-    const int bytesPerRow = (w + 7) / 8;
+    const quint32 key = kKeyColour.rgb();
+    const quint64 keyPair = (quint64(key) << 32) | key;
     auto flush = [&](int y) {
         for (QRect r : previous) {
             r.setTop(bandStart);
@@ -100,30 +111,30 @@ QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, 
     };
     for (int y = 0; y < window.height(); ++y) {
         row.clear();
-        const uchar *line = bits.constScanLine(y);
-        int runStart = -1;
-        for (int byte = 0; byte < bytesPerRow; ++byte) {
-            const uchar b = line[byte];
-            if (b == 0 && runStart < 0) continue;
-            if (b == 0xff && runStart >= 0 && byte * 8 + 8 <= w) continue;
-            for (int bit = 0; bit < 8; ++bit) {
-                const int x = byte * 8 + bit;
-                if (x >= w) break;
-                const bool on = (b >> bit) & 1;
-                if (on && runStart < 0) {
-                    runStart = x;
-                } else if (!on && runStart >= 0) {
-                    row.emplace_back(runStart, y, x - runStart, 1);
-                    runStart = -1;
-                }
+        const quint32 *line = reinterpret_cast<const quint32 *>(canvas.constScanLine(y));
+        int x = 0;
+        while (x < w) {
+            // Skip key pixels two at a time.
+            while (x + 1 < w) {
+                quint64 pair;
+                std::memcpy(&pair, line + x, sizeof pair);
+                if (pair != keyPair)
+                    break;
+                x += 2;
             }
+            while (x < w && line[x] == key)
+                ++x;
+            if (x >= w)
+                break;
+            const int start = x;
+            while (x < w && line[x] != key)
+                ++x;
+            row.emplace_back(start, y, x - start, 1);
         }
-        if (runStart >= 0) row.emplace_back(runStart, y, w - runStart, 1);
-        const bool same =
-            row.size() == previous.size() &&
-            std::equal(row.begin(), row.end(), previous.begin(), [](const QRect &a, const QRect &b) {
-                return a.left() == b.left() && a.right() == b.right();
-            });
+        const bool same = row.size() == previous.size() &&
+                          std::equal(row.begin(), row.end(), previous.begin(), [](const QRect &a, const QRect &b) {
+                              return a.left() == b.left() && a.right() == b.right();
+                          });
         if (!same) {
             flush(y);
             previous.swap(row);
@@ -133,11 +144,13 @@ QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, 
     flush(window.height());
 
     QRegion region;
-    if (!rects.empty()) region.setRects(rects.data(), int(rects.size()));
+    if (!rects.empty())
+        region.setRects(rects.data(), int(rects.size()));
     return region;
 }
 
-void ApplyRingKey(QWidget *window, const TShape *ring, int thickness) {
+void ApplyRingKey(QWidget *window, const TShape *ring, int thickness)
+{
     SetMask(window, RingRegion(window->size(), ring->geometry(), ring->pen(), thickness));
 }
 

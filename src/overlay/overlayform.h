@@ -24,8 +24,8 @@ void ApplyColourKey(QWidget *window);
 void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness);
 
 // The non-white pixels of a ring window (ticks, then the ring over them),
-// drawn into a bitmap of its own instead of rendering the window: a resize
-// step of a full-screen ring stays well under a millisecond.
+// drawn into an image of its own instead of rendering the whole window, so
+// that a resize step of a full-size ring stays under a millisecond.
 QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, int thickness);
 
 // Sets the mask of a ring window from RingRegion.
