@@ -38,8 +38,10 @@ private slots:
     void resultAndCopy_data();
     void resultAndCopy();
     void tooSmallMessageHasTwoLines();
-    void regionalGroupingCopies_data();
-    void regionalGroupingCopies();
+    void groupingEnglish();
+    void groupingGermanFullStop();
+    void groupingFrenchNarrowNoBreakSpace();
+    void groupingSwissApostrophe();
     void unitChoiceConvertsTypingDoesNot();
     void amountBoxChecks();
     void overflowIsReportedAndChangesNothing();
@@ -86,8 +88,13 @@ void TstConvertPage::resultAndCopy()
     QFETCH(int, left);
     QFETCH(QString, copied);
     MessageLog log;
-    Start();
-    OpenConvertPage();
+    // The rows share one set of windows; each starts with empty-valued boxes.
+    if (!Form2) {
+        Start();
+        OpenConvertPage();
+    }
+    Form2->edDistance->setText(QStringLiteral("0"));
+    Form2->edSize->setText(QStringLiteral("0"));
     Convert(amount, from, to);
     QCOMPARE(Form2->lblResult->text(), shown);
     const bool copyable = message.isEmpty();
@@ -135,24 +142,14 @@ void TstConvertPage::tooSmallMessageHasTwoLines()
             Form2->lblCannot->fontMetrics().horizontalAdvance(kTooSmall.section(QChar(13), 0, 0)));
 }
 
-void TstConvertPage::regionalGroupingCopies_data()
+// The locale is read once at start, so each locale is a test of its own.
+static void RegionalGroupingCopies(const char *locale, bool neither)
 {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<bool>("neither"); // grouping with neither a full stop nor a comma
-    QTest::newRow("English") << "en_US" << false;
-    QTest::newRow("German, full stop") << "de_DE" << false;
-    QTest::newRow("French, narrow no-break space") << "fr_FR" << true;
-    QTest::newRow("Swiss German, apostrophe") << "de_CH" << true;
-}
-
-void TstConvertPage::regionalGroupingCopies()
-{
-    QFETCH(QString, locale);
-    QFETCH(bool, neither);
-    QLocale::setDefault(QLocale(locale));
+    QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
     MessageLog log;
     Start();
     const QString group = QLocale().groupSeparator();
+    // Grouping with neither a full stop nor a comma is what the copy once failed on.
     QCOMPARE(group != QStringLiteral(".") && group != QStringLiteral(","), neither);
     const QChar dec = DecimalSymbol;
     OpenConvertPage();
@@ -168,6 +165,23 @@ void TstConvertPage::regionalGroupingCopies()
     Form2->Button4->click();
     QCOMPARE(Form2->edSize->text(), QStringLiteral("1234567") + dec + QStringLiteral("25"));
     QVERIFY(log.texts.isEmpty());
+}
+
+void TstConvertPage::groupingEnglish()
+{
+    RegionalGroupingCopies("en_US", false);
+}
+void TstConvertPage::groupingGermanFullStop()
+{
+    RegionalGroupingCopies("de_DE", false);
+}
+void TstConvertPage::groupingFrenchNarrowNoBreakSpace()
+{
+    RegionalGroupingCopies("fr_FR", true);
+}
+void TstConvertPage::groupingSwissApostrophe()
+{
+    RegionalGroupingCopies("de_CH", true);
 }
 
 void TstConvertPage::unitChoiceConvertsTypingDoesNot()
