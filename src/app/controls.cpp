@@ -199,6 +199,15 @@ void TShape::mousePressEvent(QMouseEvent *)
     Guard([this] { emit mouseDown(); });
 }
 
+TShape *MakeSwatch(QWidget *parent, const char *name, int left, int top, const QColor &colour)
+{
+    auto *s = new TShape(parent, TShape::Square);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setGeometry(left, top, 20, 20);
+    s->setBrush(QBrush(colour));
+    return s;
+}
+
 // ---- TRadioGroup -----------------------------------------------------------
 
 TRadioGroup::TRadioGroup(QWidget *parent, const QString &caption, const QStringList &items, int columns)

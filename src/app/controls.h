@@ -96,6 +96,9 @@ private:
     QBrush brush_;
 };
 
+// A filled 20 × 20 colour swatch.
+TShape *MakeSwatch(QWidget *parent, const char *name, int left, int top, const QColor &colour);
+
 // A group of radio buttons; ItemIndex -1 means none selected. itemClicked(i)
 // runs whenever item i becomes selected, by the user or by SetItemIndex.
 class TRadioGroup : public QGroupBox {

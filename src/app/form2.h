@@ -191,6 +191,9 @@ private:
     // Change on every text change; Enter, Exit on focus moves; Click on mouse release.
     void WireBox(QLineEdit *box, Handler enter, Handler click, Handler change, Handler exit);
 
+    // The angle of three boxes (degrees, minutes, seconds) in decimal degrees.
+    static long double BoxAngle(const QLineEdit *deg, const QLineEdit *min, const QLineEdit *sec);
+
     // The behaviours shared by the boxes of one kind.
     void BoxEnter(QLineEdit *box);
     void BoxClick(QLineEdit *box, const QString &zeroText);

@@ -112,15 +112,6 @@ angle::AngleTexts BoxTexts(const TForm2 *f)
 {
     return {f->edDeg->text(), f->edMin->text(), f->edSec->text()};
 }
-
-// Reads an angle box; the entry rules keep it a number, so a failure here is a
-// fault of the program and is reported as such.
-long double ReadBox(const QLineEdit *box)
-{
-    if (const auto v = numtext::ReadDecimal(box->text(), DecimalSymbol))
-        return *v;
-    throw std::runtime_error("'" + box->text().toStdString() + "' is not a valid floating point value");
-}
 } // namespace
 
 void TForm2::VetAngle()
@@ -168,7 +159,7 @@ void TForm2::ReCalcAngle(QObject *Sender)
 
 void TForm2::Button1Click(QObject *)
 {
-    const long double a = angle::FromDms(ReadBox(edDeg), ReadBox(edMin), ReadBox(edSec));
+    const long double a = BoxAngle(edDeg, edMin, edSec);
     auto resetFlags = qScopeGuard([] {
         SizeCalculated = false;
         DistanceCalculated = false;

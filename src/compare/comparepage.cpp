@@ -48,18 +48,11 @@ void TForm2::BuildComparePage()
     rgRadDiam->SetItemIndex(0);
 
     Label23 = MakeLabel(p, "Label23", QStringLiteral("Change colour"), 13, 155, 84, 16, true);
-    auto swatch = [p](const char *name, int left, const QColor &c) {
-        auto *s = new TShape(p, TShape::Square);
-        s->setObjectName(QString::fromLatin1(name));
-        s->setGeometry(left, 152, 20, 20);
-        s->setBrush(QBrush(c));
-        return s;
-    };
-    Shape10 = swatch("Shape10", 106, QColor(255, 0, 0));
-    Shape9 = swatch("Shape9", 133, QColor(0, 255, 0));
-    Shape6 = swatch("Shape6", 161, QColor(0, 0, 255));
-    Shape5 = swatch("Shape5", 190, QColor(0, 128, 128));
-    Shape8 = swatch("Shape8", 218, QColor(255, 255, 0));
+    Shape10 = MakeSwatch(p, "Shape10", 106, 152, QColor(255, 0, 0));
+    Shape9 = MakeSwatch(p, "Shape9", 133, 152, QColor(0, 255, 0));
+    Shape6 = MakeSwatch(p, "Shape6", 161, 152, QColor(0, 0, 255));
+    Shape5 = MakeSwatch(p, "Shape5", 190, 152, QColor(0, 128, 128));
+    Shape8 = MakeSwatch(p, "Shape8", 218, 152, QColor(255, 255, 0));
     UpDown3 = new TUpDown(p, 1, 3, 1);
     UpDown3->setObjectName(QStringLiteral("UpDown3"));
     UpDown3->setGeometry(311, 147, 20, 40);
@@ -85,9 +78,7 @@ namespace {
 
 long double ReadNumber(const QString &text)
 {
-    if (const auto v = numtext::ReadDecimal(text, DecimalSymbol))
-        return *v;
-    throw std::runtime_error("'" + text.toStdString() + "' is not a valid floating point value");
+    return numtext::ToNumber(text, DecimalSymbol);
 }
 
 const QColor kRed(255, 0, 0);

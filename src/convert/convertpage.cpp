@@ -88,9 +88,7 @@ constexpr int kCannotTop = 225;
 
 long double ReadNumber(const QString &text)
 {
-    if (const auto v = numtext::ReadDecimal(text, DecimalSymbol))
-        return *v;
-    throw std::runtime_error("'" + text.toStdString() + "' is not a valid floating point value");
+    return numtext::ToNumber(text, DecimalSymbol);
 }
 
 void ShowCannot(QLabel *label, const QString &text, int left)

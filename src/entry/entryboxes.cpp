@@ -3,6 +3,7 @@
 
 #include "app/angulon.h"
 #include "app/msgbox.h"
+#include "calc/angle.h"
 #include "entry/numtext.h"
 
 namespace {
@@ -37,6 +38,12 @@ bool TForm2::FirstFloatOKtoGo(QString &Text, int Places)
 }
 
 // ---- behaviours shared by every box of a kind
+
+long double TForm2::BoxAngle(const QLineEdit *deg, const QLineEdit *min, const QLineEdit *sec)
+{
+    return angle::FromDms(numtext::ToNumber(deg->text(), DecimalSymbol), numtext::ToNumber(min->text(), DecimalSymbol),
+                          numtext::ToNumber(sec->text(), DecimalSymbol));
+}
 
 void TForm2::BoxEnter(QLineEdit *box) { PrevText = box->text(); }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <stdexcept>
 #include <string>
 
 namespace numtext {
@@ -101,6 +102,13 @@ std::optional<long double> ReadDecimal(QStringView text, QChar decimalSymbol)
     if (std::isinf(v))
         return std::nullopt;
     return v;
+}
+
+long double ToNumber(QStringView text, QChar decimalSymbol)
+{
+    if (const auto v = ReadDecimal(text, decimalSymbol))
+        return *v;
+    throw std::runtime_error("'" + text.toString().toStdString() + "' is not a valid floating point value");
 }
 
 std::optional<int> ReadInteger(QStringView text)

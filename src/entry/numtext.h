@@ -23,6 +23,10 @@ std::optional<QChar> DecimalSymbolFor(const QString &regionalDecimal);
 // not a number; one too small for it reads as zero.
 std::optional<long double> ReadDecimal(QStringView text, QChar decimalSymbol);
 
+// ReadDecimal for texts the entry rules have already accepted: a text that
+// does not read is a fault of the program, raised as std::runtime_error.
+long double ToNumber(QStringView text, QChar decimalSymbol);
+
 // An integer text: optional leading blanks or tabs, optional sign, digits,
 // nothing after; at most 255 characters; within the signed 32-bit range.
 std::optional<int> ReadInteger(QStringView text);

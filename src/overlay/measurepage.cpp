@@ -64,18 +64,11 @@ void TForm2::BuildMeasurePage() {
     SpeedButton4 = MakeArrowButton(p, "SpeedButton4", 3, 309, 110);
 
     Label18 = MakeLabel(p, "Label18", QStringLiteral("Change colour"), 13, 150, 90, 16, true);
-    auto swatch = [p](const char *name, int left, const QColor &c) {
-        auto *s = new TShape(p, TShape::Square);
-        s->setObjectName(QString::fromLatin1(name));
-        s->setGeometry(left, 148, 20, 20);
-        s->setBrush(QBrush(c));
-        return s;
-    };
-    Shape1 = swatch("Shape1", 106, QColor(255, 0, 0));
-    Shape2 = swatch("Shape2", 133, QColor(0, 255, 0));
-    Shape3 = swatch("Shape3", 161, QColor(0, 0, 255));
-    Shape4 = swatch("Shape4", 190, QColor(0, 128, 128));
-    Shape7 = swatch("Shape7", 218, QColor(255, 255, 0));
+    Shape1 = MakeSwatch(p, "Shape1", 106, 148, QColor(255, 0, 0));
+    Shape2 = MakeSwatch(p, "Shape2", 133, 148, QColor(0, 255, 0));
+    Shape3 = MakeSwatch(p, "Shape3", 161, 148, QColor(0, 0, 255));
+    Shape4 = MakeSwatch(p, "Shape4", 190, 148, QColor(0, 128, 128));
+    Shape7 = MakeSwatch(p, "Shape7", 218, 148, QColor(255, 255, 0));
 
     UpDown2 = new TUpDown(p, 1, 3, 1);
     UpDown2->setObjectName(QStringLiteral("UpDown2"));
@@ -184,11 +177,6 @@ void Recolour(const QColor &colour, const QColor &labelText) {
 const QColor kYellow(255, 255, 0);
 QColor DefaultText() {
     return QApplication::palette().color(QPalette::WindowText);
-}
-
-long double ReadAngleBox(const QLineEdit *box) {
-    if (const auto v = numtext::ReadDecimal(box->text(), DecimalSymbol)) return *v;
-    throw std::runtime_error("'" + box->text().toStdString() + "' is not a valid floating point value");
 }
 } // namespace
 
@@ -312,7 +300,7 @@ void TForm2::TrackBar1MouseDown(QObject *) {
 }
 
 void TForm2::CalcMeasuredAngle() {
-    const long double base = angle::FromDms(ReadAngleBox(edDeg1), ReadAngleBox(edMin1), ReadAngleBox(edSec1));
+    const long double base = BoxAngle(edDeg1, edMin1, edSec1);
     const long double m =
         angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
     if (m > angle::kMeasuredLimit) {
