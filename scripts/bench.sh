@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and prints their figures (they neither pass nor fail):
+#   1. start-up to the first paint and peak memory, Angulon beside a minimal
+#      Qt program with one empty 460 x 298 window, under Xvfb
+#   2. overlay response: a coarse track bar step and a movement step of the
+#      972-pixel base circle overlay on a 1920 x 1080 Xvfb screen
+#   3. movement rate at each speed (bench/run_movement.sh), when present
+# Usage: scripts/bench.sh [runs]   (default 30 start-up runs per program)
+# Builds in build-bench (or $ANGULON_BUILD-bench), Release.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+command -v hyperfine >/dev/null || {
+  echo "Installing: hyperfine"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends hyperfine
+}
+runs=${1:-30}
+dir=${ANGULON_BUILD:-build}-bench
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANGULON_TESTS=OFF >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_overlay >/dev/null
+
+# An X server of our own on a free display between :150 and :159.
+xvfb_pid=
+for n in $(seq 150 159); do
+  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+  Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  export DISPLAY=:$n
+  break
+done
+[ -n "$xvfb_pid" ] || { echo "no free display in :150-:159"; exit 1; }
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+export QT_QPA_PLATFORM=xcb
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+echo "== machine"
+echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(awk '/MemTotal/ {printf "%.1f GiB", $2/1048576}' /proc/meminfo)"
+echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Qt $(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null), X server Xvfb $DISPLAY 1920x1080x24, no window manager"
+echo
+
+echo "== 1. start-up to the first paint ($runs runs each, 3 warm-up)"
+angulon=$dir/bench/bench_startup_angulon
+minimal=$dir/bench/bench_startup_minimal
+hyperfine -N --warmup 3 --runs "$runs" --export-csv "$dir/startup.csv" \
+  -n minimal "$minimal" -n angulon "$angulon" >/dev/null
+t_min=$(awk -F, '$1=="minimal" {printf "%.1f", $4*1000}' "$dir/startup.csv")
+t_ang=$(awk -F, '$1=="angulon" {printf "%.1f", $4*1000}' "$dir/startup.csv")
+m_min=$(for _ in $(seq "$runs"); do "$minimal" | awk '/maxrss_kib/ {print $2}'; done | median)
+m_ang=$(for _ in $(seq "$runs"); do "$angulon" | awk '/maxrss_kib/ {print $2}'; done | median)
+printf '%-10s %12s %16s\n' program "median time" "median peak RSS"
+printf '%-10s %9s ms %12s KiB\n' minimal "$t_min" "$m_min" angulon "$t_ang" "$m_ang"
+awk -v a="$t_ang" -v b="$t_min" -v c="$m_ang" -v d="$m_min" \
+  'BEGIN {printf "ratio      %9.2f x  %12.2f x     (goal: within 1.15 x)\n", a / b, c / d}'
+echo
+
+echo "== 2. overlay response"
+"$dir/bench/bench_overlay"
+echo
+
+if [ -x bench/run_movement.sh ]; then
+  echo "== 3. movement rate"
+  kill $xvfb_pid 2>/dev/null || true
+  BUILD_DIR=$dir bench/run_movement.sh
+fi
