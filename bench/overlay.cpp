@@ -26,7 +26,7 @@ void Settle(int ms)
 void Print(const char *what, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-32s median %.3f ms   p95 %.3f ms   worst %.3f ms   (%zu steps)\n", what, ms[ms.size() / 2],
+    std::printf("%-36s median %.3f ms   p95 %.3f ms   worst %.3f ms   (%zu steps)\n", what, ms[ms.size() / 2],
                 ms[ms.size() * 95 / 100], ms.back(), ms.size());
 }
 
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
 
     constexpr int kSteps = 400;
     QSlider *coarse = Form2->TrackBar3;
-    std::vector<double> resize;
+    std::vector<double> resize, handler;
     QElapsedTimer t;
     int v = coarse->value(), dir = 1;
     for (int i = 0; i < kSteps; ++i) {
@@ -56,10 +56,12 @@ int main(int argc, char *argv[])
         v += dir;
         t.start();
         coarse->setValue(v);
+        handler.push_back(t.nsecsElapsed() / 1e6);
         QApplication::processEvents();
         resize.push_back(t.nsecsElapsed() / 1e6);
     }
-    Print("coarse track bar step (resize)", resize);
+    Print("  of which the handler (size, mask)", handler);
+    Print("coarse track bar step, repainted", resize);
 
     std::vector<double> move;
     for (int i = 0; i < kSteps; ++i) {
