@@ -9,13 +9,7 @@
 # Builds in build-bench (or $ANGULON_BUILD-bench), Release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh test
-command -v hyperfine >/dev/null || {
-  echo "Installing: hyperfine"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends hyperfine
-}
+scripts/deps.sh bench
 runs=${1:-30}
 dir=${ANGULON_BUILD:-build}-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANGULON_TESTS=OFF >/dev/null

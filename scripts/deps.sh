@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Angulon needs, only those that are missing.
-# Usage: scripts/deps.sh build|test
+# Usage: scripts/deps.sh build|test|bench
 set -euo pipefail
 want=(qt6-base-dev libgl-dev cmake g++ make fonts-liberation xdg-utils)
 if [ "${1:-build}" = test ]; then
