@@ -28,10 +28,10 @@ namespace {
     std::abort();
 }
 
-#define CHECK(cond, text, detail)                                                                            \
-    do {                                                                                                     \
-        if (!(cond))                                                                                         \
-            Fail(#cond, text, detail);                                                                       \
+#define CHECK(cond, text, detail)                                                                                      \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            Fail(#cond, text, detail);                                                                                 \
     } while (0)
 
 QString Show(long double v)
@@ -54,10 +54,10 @@ QString Trimmed(const QString &s)
 
 const QRegularExpression &DecimalPattern(QChar d)
 {
-    static const QRegularExpression dot(QRegularExpression::anchoredPattern(
-        QStringLiteral("[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]*)(?:[eE][+-]?[0-9]+)?")));
-    static const QRegularExpression comma(QRegularExpression::anchoredPattern(
-        QStringLiteral("[+-]?(?:[0-9]+,?[0-9]*|,[0-9]*)(?:[eE][+-]?[0-9]+)?")));
+    static const QRegularExpression dot(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]*)(?:[eE][+-]?[0-9]+)?")));
+    static const QRegularExpression comma(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?(?:[0-9]+,?[0-9]*|,[0-9]*)(?:[eE][+-]?[0-9]+)?")));
     return d == QLatin1Char('.') ? dot : comma;
 }
 
@@ -139,8 +139,8 @@ void CheckRoundTrip(long double v, QChar d, const QString &origin)
     CHECK((v < 0) == t.startsWith(QLatin1Char('-')), t, detail);
     // Exponent form exactly outside the decimal exponents -5 to 14.
     const qsizetype e = t.indexOf(QLatin1Char('E'));
-    const int digits = int(std::count_if(t.begin(), e < 0 ? t.end() : t.begin() + e,
-                                         [](QChar c) { return c.isDigit(); }));
+    const int digits =
+        int(std::count_if(t.begin(), e < 0 ? t.end() : t.begin() + e, [](QChar c) { return c.isDigit(); }));
     if (e >= 0) {
         const int exponent = t.mid(e + 1).toInt();
         CHECK(exponent < -5 || exponent > 14, t, detail);
@@ -218,10 +218,8 @@ void CheckFirstFloat(const QString &text, QChar d)
     for (int places : {1, 2, 3}) {
         QString t = text, prev = QStringLiteral("\x01unchanged");
         const bool ok = numtext::FirstFloatOKtoGo(t, places, d, prev);
-        const QString detail = QStringLiteral("places %1 -> \"%2\" prev \"%3\" result %4")
-                                   .arg(places)
-                                   .arg(t, prev)
-                                   .arg(ok);
+        const QString detail =
+            QStringLiteral("places %1 -> \"%2\" prev \"%3\" result %4").arg(places).arg(t, prev).arg(ok);
         if (text == QStringLiteral("0") || text == QString(d)) {
             CHECK(ok && t == text && prev == QStringLiteral("\x01unchanged"), text, detail);
         } else if (text.isEmpty()) {
@@ -268,7 +266,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::int16_t exponent = 0;
         std::memcpy(&mantissa, rest, std::min<std::size_t>(sizeof mantissa, size - 1));
         if (size - 1 > sizeof mantissa)
-            std::memcpy(&exponent, rest + sizeof mantissa, std::min<std::size_t>(sizeof exponent, size - 1 - sizeof mantissa));
+            std::memcpy(&exponent, rest + sizeof mantissa,
+                        std::min<std::size_t>(sizeof exponent, size - 1 - sizeof mantissa));
         const long double v = std::ldexp(static_cast<long double>(mantissa), exponent % 16500);
         CheckRoundTrip(v, d, QStringLiteral("bits"));
         return 0;
