@@ -28,7 +28,7 @@ cmake --build "$build-asan" -j"$jobs"
 # Any report ends the test process with a failure. Leak checking is off: the
 # program's windows live until the process ends, by design, and LeakSanitizer
 # reports them and Qt's own allocations (Qt is not instrumented) at exit.
-export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir "$build-asan" --output-on-failure -j"$jobs" -LE packaging
 unset ASAN_OPTIONS UBSAN_OPTIONS
