@@ -12,5 +12,7 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAN
 cmake --build "$dir" -j"$(nproc)" --target fuzz_numtext
 mkdir -p "$dir/corpus" "$dir/artifacts"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-"$dir/fuzz_numtext" -max_total_time="$seconds" -max_len=300 -dict=fuzz/numtext.dict \
+# The sanitizers' allocator caches make RSS creep up (about 1 GB after two
+# million runs), so long runs get more room than libFuzzer's default 2 GB.
+"$dir/fuzz_numtext" -max_total_time="$seconds" -max_len=300 -dict=fuzz/numtext.dict -rss_limit_mb=6144 \
   -artifact_prefix="$dir/artifacts/" -print_final_stats=1 "$dir/corpus" fuzz/corpus
