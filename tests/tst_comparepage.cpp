@@ -343,7 +343,7 @@ void TstComparePage::maskFollowsTheHatch()
     Choose(3); // 800 pixels as radius
     QVERIFY(CompareForm->isVisible());
     const QImage image = CompareForm->grab().toImage();
-    const QRegion mask = CompareForm->mask();
+    const QRegion mask = overlay::KeyRegion(CompareForm);
     const QRect circle = CompareForm->shpCompare->geometry().intersected(CompareForm->rect());
     int hatch = 0, gaps = 0;
     const QRgb lime = qRgb(0, 255, 0), white = qRgb(255, 255, 255);

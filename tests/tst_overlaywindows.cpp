@@ -37,7 +37,7 @@ QRegion InkOf(QWidget *w)
 bool MaskIsInk(QWidget *w, bool expectInk = true)
 {
     const QRegion ink = InkOf(w);
-    const QRegion diff = ink.xored(w->mask() & w->rect());
+    const QRegion diff = ink.xored(overlay::KeyRegion(w) & w->rect());
     if (!diff.isEmpty())
         qWarning() << "mask and ink differ at" << diff.boundingRect() << "rects" << diff.rectCount();
     return diff.isEmpty() && ink.isEmpty() != expectInk;
@@ -147,11 +147,11 @@ void TstOverlayWindows::maskIsTheRingAndTicks()
     QCOMPARE(ring->width(), d);
     QVERIFY(MaskIsInk(w, shown));
     const QPoint c(w->width() / 2, w->height() / 2);
-    QVERIFY(!w->mask().contains(c));
+    QVERIFY(!overlay::KeyRegion(w).contains(c));
     // The rim on the horizontal through the centre is in the mask when it lies in the window.
     const QPoint rim(ring->x(), c.y());
     if (rim.x() >= 0)
-        QVERIFY(w->mask().contains(rim));
+        QVERIFY(overlay::KeyRegion(w).contains(rim));
 }
 
 void TstOverlayWindows::maskFollowsEveryChange()
@@ -193,15 +193,15 @@ void TstOverlayWindows::colourKeyOfAnyWindow()
     ring->setBrush(Qt::NoBrush);
     ring->setGeometry(20, 20, 60, 60);
     overlay::ApplyColourKey(&w);
-    QVERIFY(w.mask().contains(QPoint(20, 50)));
-    QVERIFY(w.mask().contains(QPoint(79, 50)));
-    QVERIFY(!w.mask().contains(QPoint(50, 50)));
-    QVERIFY(!w.mask().contains(QPoint(5, 5)));
+    QVERIFY(overlay::KeyRegion(&w).contains(QPoint(20, 50)));
+    QVERIFY(overlay::KeyRegion(&w).contains(QPoint(79, 50)));
+    QVERIFY(!overlay::KeyRegion(&w).contains(QPoint(50, 50)));
+    QVERIFY(!overlay::KeyRegion(&w).contains(QPoint(5, 5)));
     QVERIFY(MaskIsInk(&w));
     // All white: nothing of the window remains.
     ring->hide();
     overlay::ApplyColourKey(&w);
-    QVERIFY((w.mask() & w.rect()).isEmpty());
+    QVERIFY((overlay::KeyRegion(&w) & w.rect()).isEmpty());
 }
 
 void TstOverlayWindows::ticksRunFromNinetyPercentToTheRim()

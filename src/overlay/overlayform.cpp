@@ -6,6 +6,7 @@
 #include <QBitmap>
 #include <QImage>
 #include <QPainter>
+#include <QWindow>
 #include <cstring>
 #include <vector>
 
@@ -13,11 +14,17 @@ namespace overlay {
 
 namespace {
 const QColor kKeyColour(255, 255, 255);
+constexpr const char *kKeyRegionProperty = "angulonKeyRegion";
 
-// An empty mask means "no mask" to Qt and would show the whole white square.
+// The shape goes to the native window only. QWidget::setMask would also clip
+// every paint to it, and the raster engine's clip buffer grows with height ×
+// rectangle count: for a hatched circle that is hundreds of megabytes a paint.
 void SetMask(QWidget *window, const QRegion &region)
 {
-    window->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    window->setProperty(kKeyRegionProperty, region);
+    window->winId(); // creates the native window if it does not exist yet
+    // An empty mask means "no mask" and would show the whole white square.
+    window->windowHandle()->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
 }
 
 void DrawSpokes(QPainter &p, const QPoint &c, const QPen &pen, int radius)
@@ -49,6 +56,11 @@ void DrawRing(QPainter &p, const QRect &ring, QPen pen)
     p.drawEllipse(ring.adjusted(pw / 2, pw / 2, -(pw + 1) / 2, -(pw + 1) / 2));
 }
 } // namespace
+
+QRegion KeyRegion(const QWidget *window)
+{
+    return window->property(kKeyRegionProperty).value<QRegion>();
+}
 
 void SetUpOverlayWindow(QWidget *window)
 {

@@ -19,6 +19,9 @@ void SetUpOverlayWindow(QWidget *window);
 // window, so it suits windows whose contents are not known in advance.
 void ApplyColourKey(QWidget *window);
 
+// The region of the window that is drawn and takes the mouse (its non-white pixels).
+QRegion KeyRegion(const QWidget *window);
+
 // The ring's sixteen tick marks: spokes in the ring's colour, then their inner
 // 90 % painted over in the key colour.
 void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness);
