@@ -77,6 +77,7 @@ private slots:
     void pastedDoublePointReinstatesTheLastGoodText();
     void angleBoxesRunTheAngleCheck();
     void messageBoxesAreErrors();
+    void programWritesLeaveTheEditedBoxItsOwnText();
 };
 
 void TstEntryBoxes::typing_data()
@@ -454,5 +455,24 @@ void TstEntryBoxes::messageBoxesAreErrors()
     QCOMPARE(Form2->edMin->text(), QStringLiteral("3"));
 }
 
+// A result written while another box keeps the focus (the rounding arrows
+// take none) must not become the text that box reinstates.
+void TstEntryBoxes::programWritesLeaveTheEditedBoxItsOwnText()
+{
+    RealBoxes boxes;
+    Start();
+    TypeInto(Form2->edDistance, QStringLiteral("100"));
+    TypeInto(Form2->edDeg, QStringLiteral("1"));
+    Form2->Button1->click();
+    TypeInto(Form2->edMin, QStringLiteral("6"));
+    QTest::mouseClick(Form2->UpDown1->upButton(), Qt::LeftButton);
+    QCOMPARE(Form2->edSize->text(), QStringLiteral("1.7"));
+    QVERIFY(Form2->edMin->hasFocus());
+    QTest::keyClick(Form2->edMin, Qt::Key_0);
+    QCOMPARE(boxes.texts, QStringList{"60 is greater than the allowed maximum value 59" + kReinstate + "0"});
+    QCOMPARE(Form2->edMin->text(), QStringLiteral("0"));
+}
+
 QTEST_MAIN(TstEntryBoxes)
+
 #include "tst_entryboxes.moc"

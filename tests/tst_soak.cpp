@@ -120,8 +120,6 @@ private:
     int placesDistance_ = 0, placesSize_ = 0;
     QString distText_, sizeText_;
     long double distValue_ = 0, sizeValue_ = 0;
-    // A box that keeps a rejected text reinstated from another box.
-    QHash<QLineEdit *, QString> foreign_;
 };
 
 QList<QLineEdit *> Soak::Boxes() const
@@ -424,30 +422,13 @@ QString Soak::Check()
     const QChar d = DecimalSymbol;
     QStringList broken;
 
-    // Every box holds a text that its own rules accept. The one exception: all
-    // boxes share one slot for the text to reinstate, and a box that keeps the
-    // focus while another writes that slot (a click on the rounding arrows
-    // takes no focus) gets the other box's text back after a rejection; if its
-    // own rules reject that text too, it stays until the user changes it.
-    auto reinstatedForeign = [&](QLineEdit *b) {
-        if (foreign_.value(b) == b->text())
-            return true;
-        const QString tail = QStringLiteral("\rReinstating the previous value ") + b->text();
-        for (const QString &t : log.texts)
-            if (t.endsWith(tail) && t.startsWith(b->text() + QLatin1Char(' '))) {
-                foreign_[b] = b->text();
-                ++reports[QStringLiteral("foreign text kept after a second rejection")];
-                return true;
-            }
-        return false;
-    };
+    // Every box holds a text that its own rules accept.
     auto integerBox = [&](QLineEdit *b, int maximum) {
-        if (numtext::IntegerEntryError(b->text(), QString(), maximum) && !reinstatedForeign(b))
+        if (numtext::IntegerEntryError(b->text(), QString(), maximum))
             broken << QStringLiteral("%1 holds %2").arg(b->objectName(), Quoted(b->text()));
     };
     auto floatBox = [&](QLineEdit *b, long double maximum, const QStringList &transient) {
-        if (!transient.contains(b->text()) && numtext::FloatEntryError(b->text(), QString(), maximum, d) &&
-            !reinstatedForeign(b))
+        if (!transient.contains(b->text()) && numtext::FloatEntryError(b->text(), QString(), maximum, d))
             broken << QStringLiteral("%1 holds %2").arg(b->objectName(), Quoted(b->text()));
     };
     const QStringList distSize{QStringLiteral("0"), QString(d), QStringLiteral("0") + d + QStringLiteral("000")};

@@ -27,8 +27,8 @@ void Guard(const std::function<void()> &fn)
 namespace {
 class EventHook : public QObject {
 public:
-    EventHook(QObject *target, QEvent::Type type, std::function<void()> fn, bool userFocusOnly)
-        : QObject(target), type_(type), fn_(std::move(fn)), userFocusOnly_(userFocusOnly)
+    EventHook(QObject *target, QEvent::Type type, std::function<void(QEvent *)> fn)
+        : QObject(target), type_(type), fn_(std::move(fn))
     {
         target->installEventFilter(this);
     }
@@ -36,27 +36,26 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *ev) override
     {
-        if (ev->type() != type_)
-            return false;
-        if (userFocusOnly_ && (type_ == QEvent::FocusIn || type_ == QEvent::FocusOut)) {
-            const auto reason = static_cast<QFocusEvent *>(ev)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-                return false;
-        }
-        Guard(fn_);
+        if (ev->type() == type_)
+            Guard([&] { fn_(ev); });
         return false;
     }
 
 private:
     QEvent::Type type_;
-    std::function<void()> fn_;
-    bool userFocusOnly_;
+    std::function<void(QEvent *)> fn_;
 };
 } // namespace
 
-void OnEvent(QObject *obj, QEvent::Type type, std::function<void()> fn, bool userFocusOnly)
+void OnEvent(QObject *obj, QEvent::Type type, std::function<void(QEvent *)> fn)
 {
-    new EventHook(obj, type, std::move(fn), userFocusOnly);
+    new EventHook(obj, type, std::move(fn));
+}
+
+bool IsWindowFocusChange(const QEvent *ev)
+{
+    const auto reason = static_cast<const QFocusEvent *>(ev)->reason();
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int l, int t, int w, int h, bool bold)

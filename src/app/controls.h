@@ -24,10 +24,12 @@ class QToolButton;
 // and the program goes on (the event loop's default report).
 void Guard(const std::function<void()> &fn);
 
-// Runs fn (guarded) when obj receives an event of the given type. With
-// focusReasonsOnly, focus events caused by window activation or popups are
-// ignored, so that closing a message box is not "entering" a box again.
-void OnEvent(QObject *obj, QEvent::Type type, std::function<void()> fn, bool userFocusOnly = true);
+// Runs fn (guarded) when obj receives an event of the given type, before obj handles it.
+void OnEvent(QObject *obj, QEvent::Type type, std::function<void(QEvent *)> fn);
+
+// True for a focus event that comes with the window being activated or
+// deactivated, or with a popup, rather than with the user moving the focus.
+bool IsWindowFocusChange(const QEvent *ev);
 
 // Standard control setup: object name, parent, geometry.
 template <class W> W *Make(QWidget *parent, const char *name, int l, int t, int w, int h)

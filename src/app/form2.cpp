@@ -66,10 +66,21 @@ TForm2::TForm2(QWidget *parent)
 void TForm2::WireBox(QLineEdit *box, Handler enter, Handler click, Handler change, Handler exit)
 {
     Wire(box, &QLineEdit::textChanged, change);
-    OnEvent(box, QEvent::FocusIn, [=, this] { (this->*enter)(box); });
-    OnEvent(box, QEvent::MouseButtonRelease, [=, this] { (this->*click)(box); });
+    OnEvent(box, QEvent::FocusIn, [=, this](QEvent *e) {
+        // The focus coming back with the window (after a message box, say) is
+        // not entering the box again; the first focus of all is.
+        if (box == enteredBox_ && IsWindowFocusChange(e))
+            return;
+        enteredBox_ = box;
+        (this->*enter)(box);
+    });
+    OnEvent(box, QEvent::MouseButtonRelease, [=, this](QEvent *) { (this->*click)(box); });
     if (exit)
-        OnEvent(box, QEvent::FocusOut, [=, this] { (this->*exit)(box); });
+        OnEvent(box, QEvent::FocusOut, [=, this](QEvent *e) {
+            // Deactivating the window (a message box, another program) is not leaving the box.
+            if (!IsWindowFocusChange(e))
+                (this->*exit)(box);
+        });
 }
 
 void TForm2::FormCreate(QObject *)

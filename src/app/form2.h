@@ -82,6 +82,10 @@ public:
     bool TestIntegerEntry(const QString &Text, const QString &Previous, int Maximum);
     bool TestFloatEntry(const QString &Text, const QString &Previous, long double Maximum);
     bool FirstFloatOKtoGo(QString &Text, int Places);
+    // Writes a text into a box on the program's behalf (a result, a recomputed
+    // angle, a copied conversion). While it is written the box's own text is the
+    // one to reinstate; afterwards the box being edited gets its slot back.
+    void WriteBox(QLineEdit *box, const QString &text);
     void edDistanceEnter(QObject *Sender);
     void edDistanceClick(QObject *Sender);
     void edDistanceChange(QObject *Sender);
@@ -201,6 +205,8 @@ private:
     bool SecondsBoxChange(QLineEdit *box); // true when the text was checked
     void DistSizeBoxChange(QLineEdit *box, long double &value, bool calculated);
 
+    // The box whose Enter handler ran last.
+    QLineEdit *enteredBox_ = nullptr;
     // Whether the last DisplayResult left its text in the box.
     bool resultShown_ = true;
 };

@@ -141,20 +141,16 @@ void TForm2::ReCalcAngle(QObject *Sender)
     const angle::RoundedDms split = angle::RoundingSplit(theta);
     // Each box gets its own text as the one to reinstate, so a degree value the
     // box refuses comes back as that box's previous text.
-    auto write = [](QLineEdit *target, const QString &text) {
-        PrevText = target->text();
-        target->setText(text);
-    };
     try {
-        write(edDeg, angle::WholeText(split.beforeCarry.d));
+        WriteBox(edDeg, angle::WholeText(split.beforeCarry.d));
     } catch (...) {
     }
-    write(edMin, angle::WholeText(split.beforeCarry.m));
+    WriteBox(edMin, angle::WholeText(split.beforeCarry.m));
     if (split.carried) {
-        write(edDeg, angle::WholeText(split.result.d));
-        write(edMin, angle::WholeText(split.result.m));
+        WriteBox(edDeg, angle::WholeText(split.result.d));
+        WriteBox(edMin, angle::WholeText(split.result.m));
     }
-    write(edSec, angle::SecondsText(split.result.s, DecimalSymbol));
+    WriteBox(edSec, angle::SecondsText(split.result.s, DecimalSymbol));
 }
 
 void TForm2::Button1Click(QObject *)
@@ -197,7 +193,6 @@ void TForm2::DisplayResult()
     flag = true;
     auto resetFlag = qScopeGuard([&flag] { flag = false; });
 
-    PrevText = box->text();
     long double rounded;
     try {
         rounded = fpu::RoundTo(value, UpDown1->Position());
@@ -206,7 +201,7 @@ void TForm2::DisplayResult()
         return;
     }
     const QString text = numtext::FormatGeneral(rounded, DecimalSymbol);
-    box->setText(text);
+    WriteBox(box, text);
     resultShown_ = box->text() == text;
     flag = false;
     VetAngle();

@@ -105,8 +105,7 @@ void CopyResult(QLabel *result, QLineEdit *box)
 {
     const QString plain = pattern::Ungroup(result->text(), DecimalSymbol, QLocale().groupSeparator());
     const long double v = fpu::RoundTo(ReadNumber(plain), 3);
-    PrevText = box->text();
-    box->setText(numtext::FormatGeneral(v, DecimalSymbol));
+    Form2->WriteBox(box, numtext::FormatGeneral(v, DecimalSymbol));
 }
 
 } // namespace

@@ -37,6 +37,17 @@ bool TForm2::FirstFloatOKtoGo(QString &Text, int Places)
     return numtext::FirstFloatOKtoGo(Text, Places, DecimalSymbol, PrevText);
 }
 
+void TForm2::WriteBox(QLineEdit *box, const QString &text)
+{
+    // One slot serves every box: left at the written box's text, a rejection in
+    // the box that has the focus would reinstate a text foreign to it.
+    const QString edited = PrevText;
+    PrevText = box->text();
+    box->setText(text);
+    if (!box->hasFocus())
+        PrevText = edited;
+}
+
 // ---- behaviours shared by every box of a kind
 
 long double TForm2::BoxAngle(const QLineEdit *deg, const QLineEdit *min, const QLineEdit *sec)

@@ -118,8 +118,8 @@ void TForm2::BuildMeasurePage() {
     Wire(cbHideMeasure, &QCheckBox::toggled, &TForm2::cbHideMeasureChange);
     Wire(TrackBar3, &QSlider::valueChanged, &TForm2::TrackBar3Change);
     Wire(TrackBar1, &QSlider::valueChanged, &TForm2::TrackBar1Change);
-    OnEvent(TrackBar3, QEvent::MouseButtonPress, [this] { TrackBar3MouseDown(TrackBar3); });
-    OnEvent(TrackBar1, QEvent::MouseButtonPress, [this] { TrackBar1MouseDown(TrackBar1); });
+    OnEvent(TrackBar3, QEvent::MouseButtonPress, [this](QEvent *) { TrackBar3MouseDown(TrackBar3); });
+    OnEvent(TrackBar1, QEvent::MouseButtonPress, [this](QEvent *) { TrackBar1MouseDown(TrackBar1); });
 }
 
 // ---- handlers
