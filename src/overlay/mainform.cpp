@@ -94,8 +94,10 @@ void TMainForm::PaintBox1Paint(QObject *) {
 }
 
 void TMainForm::UpdateColourKey() {
-    // Kept current while hidden too, so a window never shows with a stale mask.
-    overlay::ApplyRingKey(this, shpBase, BaseThickness);
+    // A hidden window gets its mask when shown (the show event comes before
+    // the window is mapped), which keeps start-up free of this work.
+    if (isVisible())
+        overlay::ApplyRingKey(this, shpBase, BaseThickness);
     PaintBox1->update();
 }
 

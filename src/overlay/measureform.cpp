@@ -57,6 +57,7 @@ void TMeasureForm::PaintBox1Paint(QObject *) {
 }
 
 void TMeasureForm::UpdateColourKey() {
-    overlay::ApplyRingKey(this, ShpMeasure1, MeasureThickness);
+    if (isVisible()) // a hidden window gets its mask when shown
+        overlay::ApplyRingKey(this, ShpMeasure1, MeasureThickness);
     PaintBox1->update();
 }
