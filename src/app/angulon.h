@@ -2,8 +2,8 @@
 // Everything a test or main needs: the four windows, their controls and
 // handlers, and the shared state.
 
-#include "app/globals.h"
 #include "app/form2.h"
+#include "app/globals.h"
 #include "compare/compareform.h"
 #include "overlay/mainform.h"
 #include "overlay/measureform.h"

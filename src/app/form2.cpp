@@ -25,7 +25,10 @@ constexpr int kTopPosition = 40;
 bool StartupRefused = false;
 } // namespace
 
-bool StartupWasRefused() { return StartupRefused; }
+bool StartupWasRefused()
+{
+    return StartupRefused;
+}
 
 TForm2::TForm2(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

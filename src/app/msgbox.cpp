@@ -19,15 +19,24 @@ void Show(Kind kind, const QString &text)
         return;
     }
     QMessageBox box(kind == Kind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    kind == Kind::Error ? QStringLiteral("Error") : QStringLiteral("Angulon"), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    kind == Kind::Error ? QStringLiteral("Error") : QStringLiteral("Angulon"), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 } // namespace
 
-void Error(const QString &text) { Show(Kind::Error, text); }
-void Information(const QString &text) { Show(Kind::Information, text); }
-void SetSink(Sink sink) { CurrentSink() = std::move(sink); }
+void Error(const QString &text)
+{
+    Show(Kind::Error, text);
+}
+void Information(const QString &text)
+{
+    Show(Kind::Information, text);
+}
+void SetSink(Sink sink)
+{
+    CurrentSink() = std::move(sink);
+}
 
 } // namespace msgbox

@@ -28,7 +28,10 @@ void ReplaceTabs(QTabBar *tabs, const QStringList &captions)
 }
 
 // The help page lies beside the program, named after the program file.
-QString HelpFileName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(".html"); }
+QString HelpFileName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(".html");
+}
 } // namespace
 
 void TForm2::ApplySunMarkerRule()
@@ -128,8 +131,7 @@ void TForm2::CheckBox2Change(QObject *)
 {
     for (QFrame *panel : {pnlCalc, pnlMeasure, pnlCompare, pnlConvert}) {
         QPalette pal = panel->palette();
-        pal.setColor(QPalette::Window,
-                     CheckBox2->isChecked() ? QColor(255, 0, 0) : palette().color(QPalette::Window));
+        pal.setColor(QPalette::Window, CheckBox2->isChecked() ? QColor(255, 0, 0) : palette().color(QPalette::Window));
         panel->setPalette(pal);
     }
 }

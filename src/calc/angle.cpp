@@ -73,7 +73,10 @@ RoundedDms RoundingSplit(long double degrees)
     return r;
 }
 
-QString WholeText(long double whole) { return QString::number(static_cast<qlonglong>(whole)); }
+QString WholeText(long double whole)
+{
+    return QString::number(static_cast<qlonglong>(whole));
+}
 
 QString SecondsText(long double seconds, QChar decimalSymbol)
 {

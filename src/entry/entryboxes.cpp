@@ -56,7 +56,10 @@ long double TForm2::BoxAngle(const QLineEdit *deg, const QLineEdit *min, const Q
                           numtext::ToNumber(sec->text(), DecimalSymbol));
 }
 
-void TForm2::BoxEnter(QLineEdit *box) { PrevText = box->text(); }
+void TForm2::BoxEnter(QLineEdit *box)
+{
+    PrevText = box->text();
+}
 
 void TForm2::BoxClick(QLineEdit *box, const QString &zeroText)
 {
@@ -126,8 +129,14 @@ void TForm2::edDistanceEnter(QObject *)
     BoxEnter(edDistance);
     PrevDistSizeText = edDistance->text();
 }
-void TForm2::edDistanceClick(QObject *) { BoxClick(edDistance, QStringLiteral("0")); }
-void TForm2::edDistanceChange(QObject *) { DistSizeBoxChange(edDistance, DistanceValue, DistanceCalculated); }
+void TForm2::edDistanceClick(QObject *)
+{
+    BoxClick(edDistance, QStringLiteral("0"));
+}
+void TForm2::edDistanceChange(QObject *)
+{
+    DistSizeBoxChange(edDistance, DistanceValue, DistanceCalculated);
+}
 void TForm2::edDistanceExit(QObject *)
 {
     if (cbShowCompare->isChecked())
@@ -142,8 +151,14 @@ void TForm2::edSizeEnter(QObject *)
     BoxEnter(edSize);
     PrevDistSizeText = edSize->text();
 }
-void TForm2::edSizeClick(QObject *) { BoxClick(edSize, QStringLiteral("0")); }
-void TForm2::edSizeChange(QObject *) { DistSizeBoxChange(edSize, SizeValue, SizeCalculated); }
+void TForm2::edSizeClick(QObject *)
+{
+    BoxClick(edSize, QStringLiteral("0"));
+}
+void TForm2::edSizeChange(QObject *)
+{
+    DistSizeBoxChange(edSize, SizeValue, SizeCalculated);
+}
 void TForm2::edSizeExit(QObject *)
 {
     if (cbShowCompare->isChecked())
@@ -161,24 +176,42 @@ void TForm2::cbCalcAngleChange(QObject *)
 
 // ---- the angle
 
-void TForm2::edDegEnter(QObject *) { BoxEnter(edDeg); }
-void TForm2::edDegClick(QObject *) { BoxClick(edDeg, QStringLiteral("0")); }
+void TForm2::edDegEnter(QObject *)
+{
+    BoxEnter(edDeg);
+}
+void TForm2::edDegClick(QObject *)
+{
+    BoxClick(edDeg, QStringLiteral("0"));
+}
 void TForm2::edDegChange(QObject *)
 {
     IntegerBoxChange(edDeg, kDegreesMaximum);
     VetAngle();
 }
 
-void TForm2::edMinEnter(QObject *) { BoxEnter(edMin); }
-void TForm2::edMinClick(QObject *) { BoxClick(edMin, QStringLiteral("0")); }
+void TForm2::edMinEnter(QObject *)
+{
+    BoxEnter(edMin);
+}
+void TForm2::edMinClick(QObject *)
+{
+    BoxClick(edMin, QStringLiteral("0"));
+}
 void TForm2::edMinChange(QObject *)
 {
     IntegerBoxChange(edMin, kMinutesMaximum);
     VetAngle();
 }
 
-void TForm2::edSecEnter(QObject *) { BoxEnter(edSec); }
-void TForm2::edSecClick(QObject *) { BoxClick(edSec, numtext::ZeroSecondsText(DecimalSymbol)); }
+void TForm2::edSecEnter(QObject *)
+{
+    BoxEnter(edSec);
+}
+void TForm2::edSecClick(QObject *)
+{
+    BoxClick(edSec, numtext::ZeroSecondsText(DecimalSymbol));
+}
 void TForm2::edSecChange(QObject *)
 {
     if (SecondsBoxChange(edSec))

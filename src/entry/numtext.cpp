@@ -34,7 +34,10 @@ long double ReadCanonical(const std::string &s)
     return strtold_l(s.c_str(), nullptr, c);
 }
 
-bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 } // namespace
 

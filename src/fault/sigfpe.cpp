@@ -15,7 +15,10 @@ void InstallFaultTrap()
 
 namespace fpu {
 
-void ClearFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
+void ClearFlags()
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 void RaiseOnFault()
 {

@@ -12,14 +12,13 @@ constexpr int kMediumInterval = 20;
 const QColor kBaseColour(255, 0, 0);
 } // namespace
 
-TMainForm::TMainForm() {
+TMainForm::TMainForm()
+{
     setObjectName(QStringLiteral("MainForm"));
     overlay::SetUpOverlayWindow(this);
     PaintBox1 = new TPaintBox(this);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->OnPaint = [this](QPainter &p) {
-        overlay::PaintTicks(p, PaintBox1->size(), shpBase, BaseThickness);
-    };
+    PaintBox1->OnPaint = [this](QPainter &p) { overlay::PaintTicks(p, PaintBox1->size(), shpBase, BaseThickness); };
     shpBase = new TShape(this, TShape::Circle);
     shpBase->setObjectName(QStringLiteral("shpBase"));
     shpBase->setPen(QPen(kBaseColour, 1));
@@ -37,7 +36,8 @@ TMainForm::TMainForm() {
     FormCreate(this);
 }
 
-void TMainForm::FormCreate(QObject *) {
+void TMainForm::FormCreate(QObject *)
+{
     BaseCircleSize = kDesignCircleSize;
     MeasureCircleSize = kDesignCircleSize;
     shpBase->resize(BaseCircleSize, MeasureCircleSize);
@@ -54,28 +54,34 @@ void TMainForm::FormCreate(QObject *) {
     FirstActivation = true;
 }
 
-void TMainForm::SetPlace(int left, int top) {
+void TMainForm::SetPlace(int left, int top)
+{
     Left = left;
     Top = top;
     move(left, top);
 }
 
-void TMainForm::showEvent(QShowEvent *e) {
+void TMainForm::showEvent(QShowEvent *e)
+{
     QWidget::showEvent(e);
     Guard([this] { FormShow(this); });
 }
 
-bool TMainForm::event(QEvent *e) {
-    if (e->type() == QEvent::WindowActivate) Guard([this] { FormActivate(this); });
+bool TMainForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Guard([this] { FormActivate(this); });
     return QWidget::event(e);
 }
 
-void TMainForm::FormShow(QObject *) {
+void TMainForm::FormShow(QObject *)
+{
     UpdateColourKey();
     PositionCircles();
 }
 
-void TMainForm::FormActivate(QObject *) {
+void TMainForm::FormActivate(QObject *)
+{
     if (FirstActivation) {
         hide();
     } else {
@@ -84,16 +90,19 @@ void TMainForm::FormActivate(QObject *) {
     }
 }
 
-void TMainForm::PositionCircles() {
+void TMainForm::PositionCircles()
+{
     shpBase->move(width() / 2 - shpBase->width() / 2, height() / 2 - shpBase->height() / 2);
     UpdateColourKey();
 }
 
-void TMainForm::PaintBox1Paint(QObject *) {
+void TMainForm::PaintBox1Paint(QObject *)
+{
     PaintBox1->update();
 }
 
-void TMainForm::UpdateColourKey() {
+void TMainForm::UpdateColourKey()
+{
     // A hidden window gets its mask when shown (the show event comes before
     // the window is mapped), which keeps start-up free of this work.
     if (isVisible())
@@ -101,17 +110,17 @@ void TMainForm::UpdateColourKey() {
     PaintBox1->update();
 }
 
-void TMainForm::Timer1Timer(QObject *) {
+void TMainForm::Timer1Timer(QObject *)
+{
     int left = Left, top = Top;
-    overlay::MoveStep(left, top, MoveDirection,
-                      {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
+    overlay::MoveStep(left, top, MoveDirection, {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
     SetPlace(left, top);
 }
 
-void TMainForm::Timer2Timer(QObject *) {
+void TMainForm::Timer2Timer(QObject *)
+{
     int left = MeasureForm->Left, top = MeasureForm->Top;
-    overlay::MoveStep(left, top, MoveDirection,
-                      {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
+    overlay::MoveStep(left, top, MoveDirection, {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
     MeasureForm->SetPlace(left, top);
     CompareForm->SetPlace(MeasureForm->Left, MeasureForm->Top);
 }

@@ -7,7 +7,8 @@ constexpr int kDesignCircleSize = 65;
 const QColor kMeasureColour(0, 0, 255);
 } // namespace
 
-TMeasureForm::TMeasureForm() {
+TMeasureForm::TMeasureForm()
+{
     setObjectName(QStringLiteral("MeasureForm"));
     overlay::SetUpOverlayWindow(this);
     PaintBox1 = new TPaintBox(this);
@@ -24,39 +25,46 @@ TMeasureForm::TMeasureForm() {
     FormCreate(this);
 }
 
-void TMeasureForm::FormCreate(QObject *) {
+void TMeasureForm::FormCreate(QObject *)
+{
     resize(MainForm->size());
     PaintBox1->setGeometry(0, 0, MainForm->width(), MainForm->height());
     SetPlace(MainForm->Left, MainForm->Top);
     PositionCircle();
 }
 
-void TMeasureForm::SetPlace(int left, int top) {
+void TMeasureForm::SetPlace(int left, int top)
+{
     Left = left;
     Top = top;
     move(left, top);
 }
 
-void TMeasureForm::showEvent(QShowEvent *e) {
+void TMeasureForm::showEvent(QShowEvent *e)
+{
     QWidget::showEvent(e);
     Guard([this] { FormShow(this); });
 }
 
-void TMeasureForm::FormShow(QObject *) {
+void TMeasureForm::FormShow(QObject *)
+{
     UpdateColourKey();
 }
 
-void TMeasureForm::PositionCircle() {
+void TMeasureForm::PositionCircle()
+{
     ShpMeasure1->move(MainForm->width() / 2 - ShpMeasure1->width() / 2,
                       MainForm->height() / 2 - ShpMeasure1->height() / 2);
     UpdateColourKey();
 }
 
-void TMeasureForm::PaintBox1Paint(QObject *) {
+void TMeasureForm::PaintBox1Paint(QObject *)
+{
     PaintBox1->update();
 }
 
-void TMeasureForm::UpdateColourKey() {
+void TMeasureForm::UpdateColourKey()
+{
     if (isVisible()) // a hidden window gets its mask when shown
         overlay::ApplyRingKey(this, ShpMeasure1, MeasureThickness);
     PaintBox1->update();

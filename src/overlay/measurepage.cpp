@@ -10,7 +10,8 @@
 #include <QApplication>
 #include <stdexcept>
 
-void TForm2::BuildMeasurePage() {
+void TForm2::BuildMeasurePage()
+{
     QWidget *p = pnlMeasure;
     pnlBase = Make<QFrame>(p, "pnlBase", 4, 8, 270, 129);
     pnlBase->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -30,8 +31,7 @@ void TForm2::BuildMeasurePage() {
     Button2 = Make<QPushButton>(b, "Button2", 135, 96, 112, 25);
     Button2->setText(QStringLiteral("Copy to Calculate"));
 
-    RadioGroup2 =
-        new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")}, 2);
+    RadioGroup2 = new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")}, 2);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     RadioGroup2->setGeometry(276, 8, 148, 51);
     {
@@ -125,32 +125,39 @@ void TForm2::BuildMeasurePage() {
 // ---- handlers
 
 namespace {
-TShape *SelectedCircle() {
+TShape *SelectedCircle()
+{
     return BaseSelected ? MainForm->shpBase : MeasureForm->ShpMeasure1;
 }
 
-void CentreSelectedCircle() {
+void CentreSelectedCircle()
+{
     if (BaseSelected)
         MainForm->PositionCircles();
     else
         MeasureForm->PositionCircle();
 }
 
-int &CoarsePosition() {
+int &CoarsePosition()
+{
     return BaseSelected ? BaseCoarsePosition : MeasureCoarsePosition;
 }
-int &FinePosition() {
+int &FinePosition()
+{
     return BaseSelected ? BaseFinePosition : MeasureFinePosition;
 }
-int CircleScale() {
+int CircleScale()
+{
     return BaseSelected ? BaseCircleSize : MeasureCircleSize;
 }
 
-void ResizeSelectedCircle(int diameter) {
+void ResizeSelectedCircle(int diameter)
+{
     SelectedCircle()->resize(diameter, diameter);
 }
 
-void StartMoving(int direction) {
+void StartMoving(int direction)
+{
     MoveDirection = direction;
     if (BaseSelected) {
         MainForm->Timer1->start();
@@ -162,7 +169,8 @@ void StartMoving(int direction) {
 }
 
 // The object-size label of the comparison reads in the measure circle's colour.
-void Recolour(const QColor &colour, const QColor &labelText) {
+void Recolour(const QColor &colour, const QColor &labelText)
+{
     if (BaseSelected) {
         MainForm->shpBase->setPenColor(colour);
         return;
@@ -175,14 +183,17 @@ void Recolour(const QColor &colour, const QColor &labelText) {
 }
 
 const QColor kYellow(255, 255, 0);
-QColor DefaultText() {
+QColor DefaultText()
+{
     return QApplication::palette().color(QPalette::WindowText);
 }
 } // namespace
 
-void TForm2::RadioGroup2Click(QObject *) {
+void TForm2::RadioGroup2Click(QObject *)
+{
     const int item = RadioGroup2->ItemIndex();
-    if (item < 0) return;
+    if (item < 0)
+        return;
     const bool base = item == 0;
     const int keep = base ? BaseFinePosition : MeasureFinePosition;
     BaseSelected = base;
@@ -195,49 +206,62 @@ void TForm2::RadioGroup2Click(QObject *) {
     lblThick->setText(QString::number(UpDown2->Position()));
 }
 
-void TForm2::RadioGroup1Click(QObject *) {
+void TForm2::RadioGroup1Click(QObject *)
+{
     static const int intervals[] = {50, 20, 1};
     const int item = RadioGroup1->ItemIndex();
-    if (item < 0 || item > 2) return;
+    if (item < 0 || item > 2)
+        return;
     MainForm->Timer1->setInterval(intervals[item]);
     MainForm->Timer2->setInterval(intervals[item]);
 }
 
-void TForm2::SpeedButton1MouseDown(QObject *) {
+void TForm2::SpeedButton1MouseDown(QObject *)
+{
     StartMoving(2);
 }
-void TForm2::SpeedButton2MouseDown(QObject *) {
+void TForm2::SpeedButton2MouseDown(QObject *)
+{
     StartMoving(1);
 }
-void TForm2::SpeedButton3MouseDown(QObject *) {
+void TForm2::SpeedButton3MouseDown(QObject *)
+{
     StartMoving(3);
 }
-void TForm2::SpeedButton4MouseDown(QObject *) {
+void TForm2::SpeedButton4MouseDown(QObject *)
+{
     StartMoving(4);
 }
 
-void TForm2::SpeedButton2MouseUp(QObject *) {
+void TForm2::SpeedButton2MouseUp(QObject *)
+{
     MainForm->Timer1->stop();
     MainForm->Timer2->stop();
 }
 
-void TForm2::Shape1MouseDown(QObject *) {
+void TForm2::Shape1MouseDown(QObject *)
+{
     Recolour(QColor(255, 0, 0), kYellow);
 }
-void TForm2::Shape2MouseDown(QObject *) {
+void TForm2::Shape2MouseDown(QObject *)
+{
     Recolour(QColor(0, 255, 0), DefaultText());
 }
-void TForm2::Shape3MouseDown(QObject *) {
+void TForm2::Shape3MouseDown(QObject *)
+{
     Recolour(QColor(0, 0, 255), kYellow);
 }
-void TForm2::Shape4MouseDown(QObject *) {
+void TForm2::Shape4MouseDown(QObject *)
+{
     Recolour(QColor(0, 128, 128), kYellow);
 }
-void TForm2::Shape7MouseDown(QObject *) {
+void TForm2::Shape7MouseDown(QObject *)
+{
     Recolour(kYellow, DefaultText());
 }
 
-void TForm2::UpDown2Click(QObject *) {
+void TForm2::UpDown2Click(QObject *)
+{
     const int t = UpDown2->Position();
     SelectedCircle()->setPenWidth(t);
     if (BaseSelected) {
@@ -250,7 +274,8 @@ void TForm2::UpDown2Click(QObject *) {
     lblThick->setText(QString::number(t));
 }
 
-void TForm2::cbHideBaseChange(QObject *) {
+void TForm2::cbHideBaseChange(QObject *)
+{
     if (cbHideBase->isChecked()) {
         MainForm->hide();
         RadioGroup2->SetItemIndex(1);
@@ -263,7 +288,8 @@ void TForm2::cbHideBaseChange(QObject *) {
     }
 }
 
-void TForm2::cbHideMeasureChange(QObject *) {
+void TForm2::cbHideMeasureChange(QObject *)
+{
     const bool visible = !cbHideMeasure->isChecked();
     MeasureForm->setVisible(visible);
     CompareForm->lblObjectSize->setVisible(visible);
@@ -272,37 +298,43 @@ void TForm2::cbHideMeasureChange(QObject *) {
 
 // A refused resize (CalcMeasuredAngle) puts the bars back, which runs these
 // handlers again inside; the positions are therefore read from the bars.
-void TForm2::TrackBar3Change(QObject *) {
+void TForm2::TrackBar3Change(QObject *)
+{
     TrackBar1->setValue(0);
     ResizeSelectedCircle(overlay::CircleDiameter(TrackBar3->value(), 0, CircleScale()));
     CalcMeasuredAngle();
     CentreSelectedCircle();
     CoarsePosition() = TrackBar3->value();
     FinePosition() = 0;
-    if (!BaseSelected && cbShowCompare->isChecked()) CalculateComparison();
+    if (!BaseSelected && cbShowCompare->isChecked())
+        CalculateComparison();
 }
 
-void TForm2::TrackBar1Change(QObject *) {
+void TForm2::TrackBar1Change(QObject *)
+{
     ResizeSelectedCircle(overlay::CircleDiameter(TrackBar3->value(), TrackBar1->value(), CircleScale()));
     CalcMeasuredAngle();
     CentreSelectedCircle();
     FinePosition() = TrackBar1->value();
-    if (!BaseSelected && cbShowCompare->isChecked()) CalculateComparison();
+    if (!BaseSelected && cbShowCompare->isChecked())
+        CalculateComparison();
 }
 
-void TForm2::TrackBar3MouseDown(QObject *) {
+void TForm2::TrackBar3MouseDown(QObject *)
+{
     SavedCoarsePosition = TrackBar3->value();
     SavedFinePosition = TrackBar1->value();
 }
 
-void TForm2::TrackBar1MouseDown(QObject *) {
+void TForm2::TrackBar1MouseDown(QObject *)
+{
     TrackBar3MouseDown(TrackBar1);
 }
 
-void TForm2::CalcMeasuredAngle() {
+void TForm2::CalcMeasuredAngle()
+{
     const long double base = BoxAngle(edDeg1, edMin1, edSec1);
-    const long double m =
-        angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
+    const long double m = angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
     if (m > angle::kMeasuredLimit) {
         QApplication::beep();
         TrackBar3->setValue(SavedCoarsePosition);
@@ -313,50 +345,64 @@ void TForm2::CalcMeasuredAngle() {
     lblMeasuredAngle->setText(angle::MeasuredCaption(m, DecimalSymbol));
 }
 
-void TForm2::Button2Click(QObject *) {
+void TForm2::Button2Click(QObject *)
+{
     const angle::Dms t = angle::TruncatingSplit(MeasuredAngle);
     edDeg->setText(angle::WholeText(t.d));
     edMin->setText(angle::WholeText(t.m));
     edSec->setText(numtext::FormatGeneral(t.s, DecimalSymbol));
-    if (edSec->text() == QStringLiteral("0")) edSec->setText(numtext::ZeroSecondsText(DecimalSymbol));
+    if (edSec->text() == QStringLiteral("0"))
+        edSec->setText(numtext::ZeroSecondsText(DecimalSymbol));
     Button1Click(Button1);
     TabControl1->setCurrentIndex(0);
     TabControl1Change(TabControl1);
 }
 
-void TForm2::edDeg1Enter(QObject *) {
+void TForm2::edDeg1Enter(QObject *)
+{
     BoxEnter(edDeg1);
 }
-void TForm2::edDeg1Click(QObject *) {
+void TForm2::edDeg1Click(QObject *)
+{
     BoxClick(edDeg1, QStringLiteral("0"));
 }
-void TForm2::edDeg1Change(QObject *) {
+void TForm2::edDeg1Change(QObject *)
+{
     IntegerBoxChange(edDeg1, 89);
 }
-void TForm2::edDeg1Exit(QObject *) {
+void TForm2::edDeg1Exit(QObject *)
+{
     CalcMeasuredAngle();
 }
-void TForm2::edMin1Enter(QObject *) {
+void TForm2::edMin1Enter(QObject *)
+{
     BoxEnter(edMin1);
 }
-void TForm2::edMin1Click(QObject *) {
+void TForm2::edMin1Click(QObject *)
+{
     BoxClick(edMin1, QStringLiteral("0"));
 }
-void TForm2::edMin1Change(QObject *) {
+void TForm2::edMin1Change(QObject *)
+{
     IntegerBoxChange(edMin1, 59);
 }
-void TForm2::edMin1Exit(QObject *) {
+void TForm2::edMin1Exit(QObject *)
+{
     CalcMeasuredAngle();
 }
-void TForm2::edSec1Enter(QObject *) {
+void TForm2::edSec1Enter(QObject *)
+{
     BoxEnter(edSec1);
 }
-void TForm2::edSec1Click(QObject *) {
+void TForm2::edSec1Click(QObject *)
+{
     BoxClick(edSec1, numtext::ZeroSecondsText(DecimalSymbol));
 }
-void TForm2::edSec1Change(QObject *) {
+void TForm2::edSec1Change(QObject *)
+{
     SecondsBoxChange(edSec1);
 }
-void TForm2::edSec1Exit(QObject *) {
+void TForm2::edSec1Exit(QObject *)
+{
     CalcMeasuredAngle();
 }
