@@ -5,5 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_movement -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_movement -j"$(nproc)" >"$build/bench_movement.log" 2>&1 ||
+    { cat "$build/bench_movement.log"; exit 1; }
 exec "$build/bench/bench_movement"
