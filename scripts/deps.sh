@@ -3,9 +3,12 @@
 # Usage: scripts/deps.sh build|test|bench
 set -euo pipefail
 want=(qt6-base-dev libgl-dev cmake g++ make fonts-liberation xdg-utils)
-if [ "${1:-build}" = test ]; then
-  want+=(xvfb xauth openbox x11-utils xdotool clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file)
-fi
+case "${1:-build}" in
+  build) ;;
+  test) want+=(xvfb xauth openbox x11-utils xdotool clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file) ;;
+  bench) want+=(xvfb xauth x11-utils hyperfine) ;;
+  *) echo "usage: scripts/deps.sh build|test|bench" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
