@@ -5,58 +5,18 @@
 
 #include "app/angulon.h"
 #include "overlay/overlayform.h"
+#include "xvfb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <poll.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// An Xvfb on a free display between :180 and :199; its pid, or -1.
-pid_t StartXvfb(int &display)
-{
-    for (int n = 180; n < 200; ++n) {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return -1;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(ready[0]);
-            const std::string d = ":" + std::to_string(n), fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-displayfd",
-                   fd.c_str(), static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string answer;
-        pollfd p{ready[0], POLLIN, 0};
-        char buf[16];
-        while (answer.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-            const ssize_t got = read(ready[0], buf, sizeof buf);
-            if (got <= 0)
-                break;
-            answer.append(buf, size_t(got));
-        }
-        close(ready[0]);
-        if (!answer.empty() && std::stoi(answer) == n) {
-            display = n;
-            return pid;
-        }
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    return -1;
-}
 
 void Wait(int ms)
 {
@@ -110,8 +70,8 @@ void ColourKeyCost()
 int main(int argc, char **argv)
 {
     int display = -1;
-    pid_t xvfb = StartXvfb(display);
-    if (xvfb < 0) {
+    pid_t server = xvfb::Start(180, 200, 1920, 1080, display);
+    if (server < 0) {
         std::fprintf(stderr, "could not start Xvfb\n");
         return 1;
     }
@@ -130,7 +90,6 @@ int main(int argc, char **argv)
         const auto windows = QApplication::topLevelWidgets();
         qDeleteAll(windows);
     }
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
+    xvfb::Stop(server);
     return 0;
 }

@@ -3,18 +3,14 @@
 // starts its own Xvfb (and openbox where a window manager is needed).
 
 #include "testutil.h"
+#include "xvfb.h"
 
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QWindow>
-#include <csignal>
 #include <cstdio>
-#include <poll.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace testutil;
 
@@ -26,72 +22,19 @@ const QColor kBeneath(255, 0, 255);
 const QColor kLater(0, 255, 255);
 const QColor kRed(255, 0, 0);
 
-pid_t Spawn(const std::vector<std::string> &args, int keepFd = -1)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        if (keepFd < 0) {
-            // Quiet helpers.
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void Reap(pid_t &pid)
-{
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-}
-
 // An Xvfb of our own on a free display between :160 and :179, and, when asked,
 // openbox on it.
 class XServer {
 public:
     bool Start()
     {
-        for (int n = 160; n < 180; ++n) {
-            int ready[2];
-            if (pipe(ready) != 0)
-                return false;
-            const std::string geometry = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            xvfb_ = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", geometry, "-nolisten", "tcp", "-noreset",
-                           "-displayfd", std::to_string(ready[1])},
-                          ready[1]);
-            close(ready[1]);
-            std::string answer;
-            pollfd p{ready[0], POLLIN, 0};
-            char buf[16];
-            while (answer.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-                const ssize_t got = read(ready[0], buf, sizeof buf);
-                if (got <= 0)
-                    break;
-                answer.append(buf, size_t(got));
-            }
-            close(ready[0]);
-            if (!answer.empty() && std::stoi(answer) == n) {
-                display_ = n;
-                return true;
-            }
-            Reap(xvfb_);
-        }
-        return false;
+        xvfb_ = xvfb::Start(160, 180, kScreenWidth, kScreenHeight, display_);
+        return xvfb_ > 0;
     }
     // The window manager announces itself on the root window; wait for that.
     bool StartWindowManager()
     {
-        wm_ = Spawn({"openbox", "--sm-disable"});
+        wm_ = xvfb::Spawn({"openbox", "--sm-disable"});
         for (int i = 0; i < 100; ++i) {
             QProcess xprop;
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
@@ -104,8 +47,8 @@ public:
     }
     void Stop()
     {
-        Reap(wm_);
-        Reap(xvfb_);
+        xvfb::Stop(wm_);
+        xvfb::Stop(xvfb_);
     }
     ~XServer() { Stop(); }
     int Display() const { return display_; }

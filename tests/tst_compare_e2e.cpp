@@ -6,14 +6,13 @@
 #include "overlay/mainform.h"
 #include "overlay/measureform.h"
 #include "testutil.h"
+#include "xvfb.h"
 
 #include <QScreen>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,53 +25,12 @@ const QRgb kBeneath = qRgb(255, 0, 255);
 // An Xvfb of our own on a free display between :140 and :159.
 class XServer {
 public:
-    // Xvfb writes the display number to -displayfd once it serves the display;
-    // when the display is taken it ends without writing, and the next is tried.
     bool Start()
     {
-        for (int n = 140; n < 160; ++n) {
-            int ready[2];
-            if (pipe(ready) != 0)
-                return false;
-            pid_ = fork();
-            if (pid_ == 0) {
-                // The server goes when the test process goes, even if it is killed.
-                prctl(PR_SET_PDEATHSIG, SIGTERM);
-                close(ready[0]);
-                const std::string d = ":" + std::to_string(n);
-                const std::string fd = std::to_string(ready[1]);
-                const std::string geometry = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-                execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp", "-noreset",
-                       "-displayfd", fd.c_str(), static_cast<char *>(nullptr));
-                _exit(127);
-            }
-            close(ready[1]);
-            std::string answer;
-            pollfd p{ready[0], POLLIN, 0};
-            char buf[16];
-            while (answer.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-                const ssize_t got = read(ready[0], buf, sizeof buf);
-                if (got <= 0)
-                    break;
-                answer.append(buf, size_t(got));
-            }
-            close(ready[0]);
-            if (!answer.empty() && std::stoi(answer) == n) {
-                display_ = n;
-                return true;
-            }
-            Stop();
-        }
-        return false;
+        pid_ = xvfb::Start(140, 160, kScreenWidth, kScreenHeight, display_);
+        return pid_ > 0;
     }
-    void Stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
+    void Stop() { xvfb::Stop(pid_); }
     ~XServer() { Stop(); }
     int Display() const { return display_; }
 

@@ -1,0 +1,76 @@
+#pragma once
+// An X server of the caller's own for tests and benchmarks that need a real one.
+
+#include <csignal>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace xvfb {
+
+// Starts a program that ends with this process, even if this one is killed.
+// Its output goes to /dev/null unless keepFd (a descriptor to pass on) is given.
+inline pid_t Spawn(const std::vector<std::string> &args, int keepFd = -1)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        if (keepFd < 0) {
+            (void)!freopen("/dev/null", "w", stdout);
+            (void)!freopen("/dev/null", "w", stderr);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+inline void Stop(pid_t &pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+// Starts Xvfb on the first display in [first, last) that it confirms serving
+// (-displayfd), so that parallel runs never share one. Returns its pid, or -1.
+inline pid_t Start(int first, int last, int width, int height, int &display)
+{
+    for (int n = first; n < last; ++n) {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return -1;
+        const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        pid_t pid = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", geometry, "-nolisten", "tcp", "-noreset",
+                           "-displayfd", std::to_string(ready[1])},
+                          ready[1]);
+        close(ready[1]);
+        std::string answer;
+        pollfd p{ready[0], POLLIN, 0};
+        char buf[16];
+        while (answer.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+            const ssize_t got = read(ready[0], buf, sizeof buf);
+            if (got <= 0)
+                break;
+            answer.append(buf, size_t(got));
+        }
+        close(ready[0]);
+        if (!answer.empty() && std::stoi(answer) == n) {
+            display = n;
+            return pid;
+        }
+        Stop(pid);
+    }
+    return -1;
+}
+
+} // namespace xvfb
