@@ -66,9 +66,7 @@ void TCompareForm::FormCreate(QObject *)
 
 void TCompareForm::SetPlace(int left, int top)
 {
-    Left = left;
-    Top = top;
-    move(left, top);
+    PlaceWindow(this, left, top);
 }
 
 void TCompareForm::showEvent(QShowEvent *e)

@@ -56,9 +56,7 @@ void TMainForm::FormCreate(QObject *)
 
 void TMainForm::SetPlace(int left, int top)
 {
-    Left = left;
-    Top = top;
-    move(left, top);
+    PlaceWindow(this, left, top);
 }
 
 void TMainForm::showEvent(QShowEvent *e)

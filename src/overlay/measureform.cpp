@@ -35,9 +35,7 @@ void TMeasureForm::FormCreate(QObject *)
 
 void TMeasureForm::SetPlace(int left, int top)
 {
-    Left = left;
-    Top = top;
-    move(left, top);
+    PlaceWindow(this, left, top);
 }
 
 void TMeasureForm::showEvent(QShowEvent *e)

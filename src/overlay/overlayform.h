@@ -40,4 +40,12 @@ void ApplyRingKey(QWidget *window, const TShape *ring, int thickness);
 // manager x() and y() can lag behind our own moves.
 struct OverlayPlace {
     int Left = 0, Top = 0;
+
+protected:
+    void PlaceWindow(QWidget *window, int left, int top)
+    {
+        Left = left;
+        Top = top;
+        window->move(left, top);
+    }
 };
