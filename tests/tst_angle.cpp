@@ -1,11 +1,10 @@
 #include "calc/angle.h"
 #include "fault/sigfpe.h"
 
-#include <QTest>
-#include <charconv>
-#include <cmath>
+#include "longdouble.h"
 
-Q_DECLARE_METATYPE(long double)
+#include <QTest>
+#include <cmath>
 
 // Expected angles were worked out at 40 digits with bc -l, not with this code.
 namespace {
@@ -15,13 +14,6 @@ constexpr long double kTheta1000by1 = 0.0572957819004067358292L;      // 0° 3�
 constexpr long double kTheta138by10 = 4.1527770114372932371873L;      // 4° 9′ 9.9972″
 constexpr long double kTheta451by40 = 5.0833326300024900084783L;      // 5° 4′ 59.9975″
 constexpr long double kThetaJustBelow60 = 59.9999999722222222222222L; // 59° 59′ 59.9999″
-
-QString Show(long double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
 
 bool Near(long double a, long double b, long double relative)
 {

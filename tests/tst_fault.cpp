@@ -1,21 +1,13 @@
 #include "fault/sigfpe.h"
 
+#include "longdouble.h"
+
 #include <QTest>
 #include <cfenv>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_METATYPE(long double)
-
 namespace {
-
-QString Show(long double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
 
 // Operands go through volatiles so the compiler cannot fold the faulting
 // operation away at build time.

@@ -1,23 +1,11 @@
 #include "entry/numtext.h"
 
-#include <QTest>
-#include <charconv>
+#include "longdouble.h"
 
-Q_DECLARE_METATYPE(long double)
+#include <QTest>
 
 // Expected values are long double literals, rounded by the compiler, so they do
 // not depend on the reader under test.
-
-namespace {
-
-QString Show(long double v)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return QString::fromLatin1(buf, r.ptr - buf);
-}
-
-} // namespace
 
 class TstNumText : public QObject {
     Q_OBJECT
