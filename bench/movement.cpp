@@ -17,7 +17,6 @@
 
 namespace {
 
-
 void Wait(int ms)
 {
     QElapsedTimer t;
@@ -69,13 +68,12 @@ void ColourKeyCost()
 
 int main(int argc, char **argv)
 {
-    int display = -1;
-    pid_t server = xvfb::Start(180, 200, 1920, 1080, display);
-    if (server < 0) {
+    xvfb::Server server;
+    if (!server.Start(180, 200, 1920, 1080)) {
         std::fprintf(stderr, "could not start Xvfb\n");
         return 1;
     }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display));
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(server.Display()));
     qputenv("QT_QPA_PLATFORM", "xcb");
     {
         QApplication app(argc, argv);
@@ -90,6 +88,6 @@ int main(int argc, char **argv)
         const auto windows = QApplication::topLevelWidgets();
         qDeleteAll(windows);
     }
-    xvfb::Stop(server);
+    server.Stop();
     return 0;
 }

@@ -22,43 +22,7 @@ const QColor kBeneath(255, 0, 255);
 const QColor kLater(0, 255, 255);
 const QColor kRed(255, 0, 0);
 
-// An Xvfb of our own on a free display between :160 and :179, and, when asked,
-// openbox on it.
-class XServer {
-public:
-    bool Start()
-    {
-        xvfb_ = xvfb::Start(160, 180, kScreenWidth, kScreenHeight, display_);
-        return xvfb_ > 0;
-    }
-    // The window manager announces itself on the root window; wait for that.
-    bool StartWindowManager()
-    {
-        wm_ = xvfb::Spawn({"openbox", "--sm-disable"});
-        for (int i = 0; i < 100; ++i) {
-            QProcess xprop;
-            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            xprop.waitForFinished(2000);
-            if (xprop.readAll().contains("window id"))
-                return true;
-            usleep(50000);
-        }
-        return false;
-    }
-    void Stop()
-    {
-        xvfb::Stop(wm_);
-        xvfb::Stop(xvfb_);
-    }
-    ~XServer() { Stop(); }
-    int Display() const { return display_; }
-
-private:
-    pid_t xvfb_ = -1, wm_ = -1;
-    int display_ = -1;
-};
-
-XServer *Server = nullptr;
+xvfb::Server *Server = nullptr;
 bool WantWindowManager = false;
 
 QImage GrabScreen()
@@ -245,9 +209,9 @@ void TstOverlayE2E::minimisingHidesTheOverlays()
 
 int main(int argc, char **argv)
 {
-    XServer x;
+    xvfb::Server x;
     Server = &x;
-    if (!x.Start()) {
+    if (!x.Start(160, 180, kScreenWidth, kScreenHeight)) {
         std::fprintf(stderr, "could not start Xvfb\n");
         return 1;
     }

@@ -22,23 +22,6 @@ constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 const QRgb kBeneath = qRgb(255, 0, 255);
 
-// An Xvfb of our own on a free display between :140 and :159.
-class XServer {
-public:
-    bool Start()
-    {
-        pid_ = xvfb::Start(140, 160, kScreenWidth, kScreenHeight, display_);
-        return pid_ > 0;
-    }
-    void Stop() { xvfb::Stop(pid_); }
-    ~XServer() { Stop(); }
-    int Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    int display_ = -1;
-};
-
 // Bounding box of the pixels of one colour within a region of the screen.
 QRect BoxOf(const QImage &screen, const QRect &region, QRgb colour)
 {
@@ -221,8 +204,8 @@ int main(int argc, char **argv)
             execv("/proc/self/exe", argv);
         }
     }
-    XServer x;
-    if (!x.Start()) {
+    xvfb::Server x;
+    if (!x.Start(140, 160, kScreenWidth, kScreenHeight)) {
         std::fprintf(stderr, "could not start Xvfb\n");
         return 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // An X server of the caller's own for tests and benchmarks that need a real one.
 
+#include <QProcess>
 #include <csignal>
 #include <poll.h>
 #include <string>
@@ -72,5 +73,40 @@ inline pid_t Start(int first, int last, int width, int height, int &display)
     }
     return -1;
 }
+
+// An Xvfb of our own and, when asked, openbox on it; both end with this object.
+class Server {
+public:
+    bool Start(int first, int last, int width, int height)
+    {
+        xvfb_ = xvfb::Start(first, last, width, height, display_);
+        return xvfb_ > 0;
+    }
+    // The window manager announces itself on the root window; wait for that.
+    bool StartWindowManager()
+    {
+        wm_ = Spawn({"openbox", "--sm-disable"});
+        for (int i = 0; i < 100; ++i) {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            xprop.waitForFinished(2000);
+            if (xprop.readAll().contains("window id"))
+                return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    void Stop()
+    {
+        xvfb::Stop(wm_);
+        xvfb::Stop(xvfb_);
+    }
+    ~Server() { Stop(); }
+    int Display() const { return display_; }
+
+private:
+    pid_t xvfb_ = -1, wm_ = -1;
+    int display_ = -1;
+};
 
 } // namespace xvfb
