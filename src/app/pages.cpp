@@ -1,6 +1,7 @@
 // Switching pages, the tab lists, and the window options.
 
 #include "app/angulon.h"
+#include "compare/comparison.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,8 +37,7 @@ QString HelpFileName()
 
 void TForm2::ApplySunMarkerRule()
 {
-    const int c = ComboBox2->currentIndex();
-    CompareForm->shpSun->setVisible(c == 2 || (c == 3 && rgRadDiam->ItemIndex() == 0));
+    CompareForm->shpSun->setVisible(comparison::SunMarkerShown(ComboBox2->currentIndex(), rgRadDiam->ItemIndex() == 0));
 }
 
 void TForm2::TabControl1Change(QObject *)
