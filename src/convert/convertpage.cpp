@@ -81,7 +81,6 @@ void TForm2::BuildConvertPage()
 
 namespace {
 
-constexpr long double kAmountMaximum = 99999999999.0L;
 constexpr int kTooSmallLeft = 59;
 constexpr int kTooLargeLeft = 135;
 constexpr int kCannotTop = 225;
@@ -131,7 +130,7 @@ void TForm2::Edit1Change(QObject *)
 {
     if (Edit1->text().isEmpty())
         Edit1->setText(QStringLiteral("0"));
-    if (!TestFloatEntry(Edit1->text(), PrevText, kAmountMaximum))
+    if (!TestFloatEntry(Edit1->text(), PrevText, numtext::kLengthMaximum))
         Edit1->setText(PrevText);
     if (Edit1->text() == QStringLiteral("0"))
         Edit1->selectAll();

@@ -7,10 +7,6 @@
 #include "entry/numtext.h"
 
 namespace {
-constexpr long double kDistSizeMaximum = 99999999999.0L;
-constexpr long double kSecondsMaximum = 59.9L;
-constexpr int kDegreesMaximum = 89;
-constexpr int kMinutesMaximum = 59;
 constexpr int kPlaces = 3;
 } // namespace
 
@@ -93,7 +89,7 @@ bool TForm2::SecondsBoxChange(QLineEdit *box)
     }
     if (box->text() == QString(DecimalSymbol))
         return false;
-    if (!TestFloatEntry(box->text(), PrevText, kSecondsMaximum))
+    if (!TestFloatEntry(box->text(), PrevText, numtext::kSecondsMaximum))
         box->setText(PrevText);
     return true;
 }
@@ -106,7 +102,7 @@ void TForm2::DistSizeBoxChange(QLineEdit *box, long double &value, bool calculat
         if (text != box->text()) {
             // A cut that does not read ("1.2.3456" gives "1.2.3") must not become
             // the text to reinstate: the box goes back to its last good text.
-            if (numtext::FloatEntryError(text, PrevText, kDistSizeMaximum, DecimalSymbol))
+            if (numtext::FloatEntryError(text, PrevText, numtext::kLengthMaximum, DecimalSymbol))
                 PrevText = lastGood;
             box->setText(text);
         } else if (!calculated) {
@@ -114,7 +110,7 @@ void TForm2::DistSizeBoxChange(QLineEdit *box, long double &value, bool calculat
         }
         return;
     }
-    if (!TestFloatEntry(box->text(), PrevText, kDistSizeMaximum))
+    if (!TestFloatEntry(box->text(), PrevText, numtext::kLengthMaximum))
         box->setText(PrevText);
     else if (!calculated)
         value = *numtext::ReadDecimal(box->text(), DecimalSymbol);
@@ -186,7 +182,7 @@ void TForm2::edDegClick(QObject *)
 }
 void TForm2::edDegChange(QObject *)
 {
-    IntegerBoxChange(edDeg, kDegreesMaximum);
+    IntegerBoxChange(edDeg, numtext::kDegreesMaximum);
     VetAngle();
 }
 
@@ -200,7 +196,7 @@ void TForm2::edMinClick(QObject *)
 }
 void TForm2::edMinChange(QObject *)
 {
-    IntegerBoxChange(edMin, kMinutesMaximum);
+    IntegerBoxChange(edMin, numtext::kMinutesMaximum);
     VetAngle();
 }
 

@@ -10,6 +10,12 @@
 
 namespace numtext {
 
+// The largest value each kind of entry box takes.
+constexpr int kDegreesMaximum = 89;
+constexpr int kMinutesMaximum = 59;
+constexpr long double kSecondsMaximum = 59.9L;
+constexpr long double kLengthMaximum = 99999999999.0L; // distance, size and the amount to convert
+
 // The separator that is not the decimal symbol: ',' for '.', '.' for ','.
 QChar GroupingSymbol(QChar decimalSymbol);
 

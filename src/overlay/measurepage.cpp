@@ -368,7 +368,7 @@ void TForm2::edDeg1Click(QObject *)
 }
 void TForm2::edDeg1Change(QObject *)
 {
-    IntegerBoxChange(edDeg1, 89);
+    IntegerBoxChange(edDeg1, numtext::kDegreesMaximum);
 }
 void TForm2::edDeg1Exit(QObject *)
 {
@@ -384,7 +384,7 @@ void TForm2::edMin1Click(QObject *)
 }
 void TForm2::edMin1Change(QObject *)
 {
-    IntegerBoxChange(edMin1, 59);
+    IntegerBoxChange(edMin1, numtext::kMinutesMaximum);
 }
 void TForm2::edMin1Exit(QObject *)
 {
