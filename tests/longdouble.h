@@ -1,0 +1,16 @@
+#pragma once
+// Extended reals in Qt Test tables and in failure messages.
+
+#include <QMetaType>
+#include <QString>
+#include <charconv>
+
+Q_DECLARE_METATYPE(long double)
+
+// The shortest text that reads back as exactly the same value.
+inline QString Show(long double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
