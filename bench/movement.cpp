@@ -47,14 +47,12 @@ void HoldArrow(int speedItem, const char *name, int nominal)
 void ColourKeyCost()
 {
     // The largest ring the bars make, in the 972-pixel window of a 1080-line screen.
-    const QSize window(972, 972);
     std::vector<double> us;
     for (int i = 0; i < 200; ++i) {
         const int d = 952 - (i % 2) * 10; // alternate so nothing can be reused
         QElapsedTimer t;
         t.start();
-        const QRegion r =
-            overlay::RingRegion(window, QRect(486 - d / 2, 486 - d / 2, d, d), QPen(Qt::red, 1 + i % 3), 1 + i % 3);
+        const QRegion r = overlay::RingRegion(overlay::RingInDevicePixels(972, 972, d, 1 + i % 3, 1 + i % 3, 1.0));
         us.push_back(t.nsecsElapsed() / 1e3);
         if (r.isEmpty())
             std::printf("empty region?\n");

@@ -39,7 +39,7 @@ void TstGeometry::overlaySquareAndLimits()
     QFETCH(QList<int>, limits);
     const Rect r = OverlayRect(sw, sh);
     QCOMPARE((QList<int>{r.left, r.top, r.width, r.height}), rect);
-    const Limits l = MovementLimits(r, sw);
+    const Limits l = MovementLimits(r, {0, 0, sw, sh});
     QCOMPARE((QList<int>{l.minTop, l.maxTop, l.minLeft, l.maxLeft}), limits);
 }
 
@@ -98,7 +98,7 @@ void TstGeometry::moveStep()
     QFETCH(int, left);
     QFETCH(int, top);
     QFETCH(int, direction);
-    const Limits limits = MovementLimits(OverlayRect(1920, 1080), 1920);
+    const Limits limits = MovementLimits(OverlayRect(1920, 1080), {0, 0, 1920, 1080});
     MoveStep(left, top, direction, limits);
     QTEST(left, "newLeft");
     QTEST(top, "newTop");

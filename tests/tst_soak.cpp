@@ -472,7 +472,7 @@ QString Soak::Check()
             << QStringLiteral("SizeCalculated %1, DistanceCalculated %2").arg(SizeCalculated).arg(DistanceCalculated);
 
     // The overlays stay within their movement limits.
-    auto limits = [&](const char *name, const OverlayPlace &p) {
+    auto limits = [&](const char *name, const TOverlayForm &p) {
         if (p.Left < OverlayMinLeft || p.Left > OverlayMaxLeft || p.Top < OverlayMinTop || p.Top > OverlayMaxTop)
             broken << QStringLiteral("%1 at %2,%3 outside %4..%5, %6..%7")
                           .arg(QString::fromLatin1(name))

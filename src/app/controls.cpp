@@ -173,9 +173,15 @@ void TShape::setBrushColor(const QColor &c)
     setBrush(brush_);
 }
 
+void TShape::SetDrawn(bool drawn)
+{
+    drawn_ = drawn;
+    update();
+}
+
 void TShape::paintEvent(QPaintEvent *)
 {
-    if (width() <= 0 || height() <= 0)
+    if (!drawn_ || width() <= 0 || height() <= 0)
         return;
     QPainter p(this);
     // No anti-aliasing: every drawn pixel must be far from the see-through key colour.

@@ -84,6 +84,8 @@ public:
     void setPenColor(const QColor &c);
     void setPenWidth(int w);
     void setBrushColor(const QColor &c);
+    // A shape whose window draws it (a ring overlay) keeps its size and looks but paints nothing.
+    void SetDrawn(bool drawn);
 signals:
     void mouseDown();
     void looksChanged();
@@ -94,6 +96,7 @@ protected:
 
 private:
     Kind kind_;
+    bool drawn_ = true;
     QPen pen_;
     QBrush brush_;
 };

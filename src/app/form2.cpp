@@ -127,7 +127,7 @@ void TForm2::FormCreate(QObject *)
     rgRadDiam->hide();
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.width() - width() - kRightMargin, kTopPosition);
+    move(screen.x() + screen.width() - width() - kRightMargin, screen.y() + kTopPosition);
 
     QStringList units;
     for (int i = 0; i < ComboBox1->count(); ++i)

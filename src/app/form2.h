@@ -46,6 +46,8 @@ public:
     TUpDown *UpDown2;
     QCheckBox *cbHideBase, *cbHideMeasure;
     QSlider *TrackBar3, *TrackBar1;
+    // Shown while the two circles lie on screens of different scale.
+    QLabel *lblScreenWarning;
 
     // ---- Compare page
     QFrame *Panel1;
@@ -148,6 +150,11 @@ public:
     void edSec1Click(QObject *Sender);
     void edSec1Change(QObject *Sender);
     void edSec1Exit(QObject *Sender);
+    // Lays the overlays out on the screen that holds the centre of this window,
+    // if they are not there already.
+    void FitOverlaysToScreen();
+    // Shows lblScreenWarning while the circles' centres lie on screens of different scale.
+    void CheckScreenScales();
 
     // ---- Compare page (compare/comparepage.cpp)
     void ComboBox1Change(QObject *Sender);

@@ -53,6 +53,7 @@ void TForm2::TabControl1Change(QObject *)
         pnlConvert->hide();
         CurrentPage = 0;
     } else if (index == 1) {
+        FitOverlaysToScreen();
         FirstActivation = false;
         if (!cbHideBase->isChecked())
             ShowToFront(MainForm);
@@ -74,6 +75,7 @@ void TForm2::TabControl1Change(QObject *)
         TrackBar1->setEnabled(fineEnabled);
         TrackBar3->setFocus();
     } else if (index == 2 && count == 5) {
+        FitOverlaysToScreen();
         MainForm->setVisible(!cbHideBase->isChecked());
         MeasureForm->setVisible(!cbHideMeasure->isChecked());
         pnlCalc->hide();

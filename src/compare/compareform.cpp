@@ -9,14 +9,9 @@ constexpr int kDesignCircleSize = 200;
 constexpr int kSunSize = 10;
 } // namespace
 
-TCompareForm::TCompareForm()
+TCompareForm::TCompareForm() : TOverlayForm("CompareForm")
 {
-    setObjectName(QStringLiteral("CompareForm"));
     setWindowTitle(QStringLiteral("CompareForm"));
-    overlay::SetUpOverlayWindow(this);
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->OnPaint = [this](QPainter &p) { p.fillRect(PaintBox1->rect(), Qt::white); };
     shpCompare = new TShape(this, TShape::Circle);
     shpCompare->setObjectName(QStringLiteral("shpCompare"));
     shpCompare->setPen(QPen(kLime, 1));
@@ -52,27 +47,15 @@ TCompareForm::TCompareForm()
     shpSun->resize(kSunSize, kSunSize);
     for (TShape *s : {shpCompare, shpSun})
         connect(s, &TShape::looksChanged, this, [this] { UpdateColourKey(); });
+    OnShow = [this] { FormShow(this); };
     FormCreate(this);
 }
 
 void TCompareForm::FormCreate(QObject *)
 {
-    resize(MainForm->size());
-    PaintBox1->setGeometry(0, 0, MainForm->width(), MainForm->height());
-    SetPlace(MainForm->Left, MainForm->Top);
+    SetSquare({MainForm->Left, MainForm->Top, MainForm->width(), MainForm->height()});
     shpCompare->setBrushColor(kLime);
     PositionCircle();
-}
-
-void TCompareForm::SetPlace(int left, int top)
-{
-    PlaceWindow(this, left, top);
-}
-
-void TCompareForm::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    Guard([this] { FormShow(this); });
 }
 
 void TCompareForm::FormShow(QObject *)
@@ -110,10 +93,4 @@ void TCompareForm::PositionLabel()
     lblCompareUnitDisplay->setVisible(Form2->cbShowCompareLabel->isChecked());
     lblObjectSize->setVisible(Form2->cbShowObjectSize->isChecked());
     UpdateColourKey();
-}
-
-void TCompareForm::UpdateColourKey()
-{
-    if (isVisible())
-        overlay::ApplyColourKey(this);
 }

@@ -1,5 +1,6 @@
 #include "overlay/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,9 +16,20 @@ Rect OverlayRect(int screenWidth, int screenHeight)
     return r;
 }
 
-Limits MovementLimits(const Rect &o, int screenWidth)
+Rect OverlayRect(const Rect &screen)
 {
-    return {o.top - o.height, o.top + o.height, -(o.width / 2), screenWidth - o.width / 2};
+    Rect r = OverlayRect(screen.width, screen.height);
+    r.left += screen.left;
+    r.top += screen.top;
+    return r;
+}
+
+Limits MovementLimits(const Rect &o, const Rect &desktop)
+{
+    const int centredTop = desktop.top + desktop.height / 2 - o.height / 2;
+    return {std::min(centredTop - o.height, desktop.top - o.height / 2),
+            std::max(centredTop + o.height, desktop.top + desktop.height - o.height / 2), desktop.left - o.width / 2,
+            desktop.left + desktop.width - o.width / 2};
 }
 
 int CircleDiameter(int coarse, int fine, int scale)
@@ -54,6 +66,39 @@ Offset SpokeOffset(int radius, int i)
 {
     const long double a = i * 22.5L * std::numbers::pi_v<long double> / 180.0L;
     return {static_cast<int>(std::truncl(radius * ::cosl(a))), static_cast<int>(std::truncl(radius * ::sinl(a)))};
+}
+
+int ToDevice(int logical, double dpr)
+{
+    return static_cast<int>(std::lround(logical * dpr));
+}
+
+int DeviceLineWidth(int logical, double dpr)
+{
+    return logical <= 0 ? 0 : std::max(1, ToDevice(logical, dpr));
+}
+
+DeviceRing RingInDevicePixels(int windowWidth, int windowHeight, int diameter, int penWidth, int thickness, double dpr)
+{
+    DeviceRing r;
+    r.windowWidth = ToDevice(windowWidth, dpr);
+    r.windowHeight = ToDevice(windowHeight, dpr);
+    // The centre as the window's own halving puts it, so ring and ticks stay concentric.
+    r.centreX = ToDevice(windowWidth / 2, dpr);
+    r.centreY = ToDevice(windowHeight / 2, dpr);
+    r.diameter = std::max(0, ToDevice(diameter, dpr));
+    r.penWidth = DeviceLineWidth(penWidth, dpr);
+    r.tickWidth = DeviceLineWidth(thickness, dpr);
+    return r;
+}
+
+bool SameScale(const ScreenScale &a, const ScreenScale &b)
+{
+    if (std::fabs(a.devicePixelRatio - b.devicePixelRatio) > 1e-9)
+        return false;
+    if (a.pixelSize <= 0 || b.pixelSize <= 0)
+        return true;
+    return std::fabs(a.pixelSize - b.pixelSize) <= 0.005 * std::max(a.pixelSize, b.pixelSize);
 }
 
 } // namespace overlay

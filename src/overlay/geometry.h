@@ -14,8 +14,13 @@ struct Limits {
 
 // The overlay square: 90 % of the screen height, centred on the screen.
 Rect OverlayRect(int screenWidth, int screenHeight);
-// One whole window height up or down; sideways until the circle's centre reaches a screen edge.
-Limits MovementLimits(const Rect &overlay, int screenWidth);
+// The same square on a screen that lies at (screen.left, screen.top) of the desktop.
+Rect OverlayRect(const Rect &screen);
+// One whole window height up or down from the place centred on the desktop (the
+// bounding rectangle of all screens), and at least until the circle's centre
+// reaches its top or bottom edge; sideways until the circle's centre reaches its
+// left or right edge. On one screen at the origin: the screen's own limits.
+Limits MovementLimits(const Rect &overlay, const Rect &desktop);
 
 // Circle diameter in pixels: coarse × scale div 42 + fine; never below 0.
 int CircleDiameter(int coarse, int fine, int scale = 400);
@@ -29,5 +34,37 @@ struct Offset {
     int dx = 0, dy = 0;
 };
 Offset SpokeOffset(int radius, int i);
+
+// ---- Device pixels. Sizes, places and the measured angle stay in logical
+// pixels; only the drawing of a ring and its see-through mask, which must agree
+// pixel for pixel, is done in the device pixels of the window's screen.
+
+// A logical length in device pixels, rounded as the window system scales a window.
+int ToDevice(int logical, double devicePixelRatio);
+// A line width in whole device pixels (one logical pixel wide, so a ring looks
+// as thick at any scale), at least one for any visible width, 0 for none.
+int DeviceLineWidth(int logical, double devicePixelRatio);
+
+// A ring overlay in the device pixels of its window: the window's size, the
+// ring's centre and diameter, the ring's pen and the ticks' thickness.
+struct DeviceRing {
+    int windowWidth = 0, windowHeight = 0;
+    int centreX = 0, centreY = 0, diameter = 0;
+    int penWidth = 0, tickWidth = 0;
+};
+// The ring of `diameter` (logical) centred in a window of the given logical size.
+// At a ratio of 1 these are the logical figures themselves.
+DeviceRing RingInDevicePixels(int windowWidth, int windowHeight, int diameter, int penWidth, int thickness,
+                              double devicePixelRatio);
+
+// ---- Screens of different scale.
+struct ScreenScale {
+    double devicePixelRatio = 1;
+    double pixelSize = 0; // millimetres per device pixel; 0 when unknown
+};
+// Whether diameters read on two screens compare: the same device pixel ratio and
+// the same physical pixel size (within half a percent; sizes the screen does not
+// report are taken to agree).
+bool SameScale(const ScreenScale &a, const ScreenScale &b);
 
 } // namespace overlay

@@ -12,17 +12,14 @@ constexpr int kMediumInterval = 20;
 const QColor kBaseColour(255, 0, 0);
 } // namespace
 
-TMainForm::TMainForm()
+TMainForm::TMainForm() : TOverlayForm("MainForm")
 {
-    setObjectName(QStringLiteral("MainForm"));
-    overlay::SetUpOverlayWindow(this);
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->OnPaint = [this](QPainter &p) { overlay::PaintTicks(p, PaintBox1->size(), shpBase, BaseThickness); };
     shpBase = new TShape(this, TShape::Circle);
     shpBase->setObjectName(QStringLiteral("shpBase"));
     shpBase->setPen(QPen(kBaseColour, 1));
     shpBase->setBrush(Qt::NoBrush);
+    ShowRing(shpBase, &BaseThickness);
+    OnShow = [this] { FormShow(this); };
     for (QTimer **t : {&Timer1, &Timer2}) {
         *t = new QTimer(this);
         (*t)->setTimerType(Qt::PreciseTimer);
@@ -32,7 +29,6 @@ TMainForm::TMainForm()
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(Timer1); }); });
     connect(Timer2, &QTimer::timeout, this, [this] { Guard([this] { Timer2Timer(Timer2); }); });
-    connect(shpBase, &TShape::looksChanged, this, [this] { UpdateColourKey(); });
     FormCreate(this);
 }
 
@@ -41,28 +37,23 @@ void TMainForm::FormCreate(QObject *)
     BaseCircleSize = kDesignCircleSize;
     MeasureCircleSize = kDesignCircleSize;
     shpBase->resize(BaseCircleSize, MeasureCircleSize);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const overlay::Rect r = overlay::OverlayRect(screen.width(), screen.height());
-    resize(r.width, r.height);
-    PaintBox1->setGeometry(0, 0, r.width, r.height);
-    SetPlace(r.left, r.top);
-    const overlay::Limits l = overlay::MovementLimits(r, screen.width());
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    FitToScreen(screen->geometry(), screen->virtualGeometry());
+    FirstActivation = true;
+}
+
+void TMainForm::FitToScreen(const QRect &screen, const QRect &desktop)
+{
+    FittedScreen = screen;
+    FittedDesktop = desktop;
+    const auto rect = [](const QRect &r) { return overlay::Rect{r.x(), r.y(), r.width(), r.height()}; };
+    const overlay::Rect r = overlay::OverlayRect(rect(screen));
+    SetSquare(r);
+    const overlay::Limits l = overlay::MovementLimits(r, rect(desktop));
     OverlayMinTop = l.minTop;
     OverlayMaxTop = l.maxTop;
     OverlayMinLeft = l.minLeft;
     OverlayMaxLeft = l.maxLeft;
-    FirstActivation = true;
-}
-
-void TMainForm::SetPlace(int left, int top)
-{
-    PlaceWindow(this, left, top);
-}
-
-void TMainForm::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    Guard([this] { FormShow(this); });
 }
 
 bool TMainForm::event(QEvent *e)
@@ -99,20 +90,12 @@ void TMainForm::PaintBox1Paint(QObject *)
     PaintBox1->update();
 }
 
-void TMainForm::UpdateColourKey()
-{
-    // A hidden window gets its mask when shown (the show event comes before
-    // the window is mapped), which keeps start-up free of this work.
-    if (isVisible())
-        overlay::ApplyRingKey(this, shpBase, BaseThickness);
-    PaintBox1->update();
-}
-
 void TMainForm::Timer1Timer(QObject *)
 {
     int left = Left, top = Top;
     overlay::MoveStep(left, top, MoveDirection, {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
     SetPlace(left, top);
+    Form2->CheckScreenScales();
 }
 
 void TMainForm::Timer2Timer(QObject *)
@@ -121,4 +104,5 @@ void TMainForm::Timer2Timer(QObject *)
     overlay::MoveStep(left, top, MoveDirection, {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
     MeasureForm->SetPlace(left, top);
     CompareForm->SetPlace(MeasureForm->Left, MeasureForm->Top);
+    Form2->CheckScreenScales();
 }

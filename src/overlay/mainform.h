@@ -2,17 +2,15 @@
 // The base-circle overlay: a see-through square with a red ring. It also owns
 // the two movement timers.
 
-#include "app/controls.h"
 #include "overlay/overlayform.h"
 
 #include <QTimer>
 
-class TMainForm : public QWidget, public OverlayPlace {
+class TMainForm : public TOverlayForm {
     Q_OBJECT
 public:
     TMainForm();
 
-    TPaintBox *PaintBox1;
     TShape *shpBase;
     QTimer *Timer1; // moves MainForm
     QTimer *Timer2; // moves MeasureForm
@@ -25,12 +23,13 @@ public:
     void Timer1Timer(QObject *Sender);
     void Timer2Timer(QObject *Sender);
 
-    // Places the window at (Left, Top) with the given size.
-    void SetPlace(int left, int top);
-    // Rebuilds the see-through mask from what the window shows now.
-    void UpdateColourKey();
+    // Sizes and centres the window on a screen (logical pixels of the desktop)
+    // and sets the movement limits from the desktop, the bounding rectangle of
+    // all screens.
+    void FitToScreen(const QRect &screen, const QRect &desktop);
+    // The screen and desktop of the last FitToScreen.
+    QRect FittedScreen, FittedDesktop;
 
 protected:
-    void showEvent(QShowEvent *) override;
     bool event(QEvent *) override;
 };

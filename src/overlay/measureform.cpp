@@ -7,41 +7,22 @@ constexpr int kDesignCircleSize = 65;
 const QColor kMeasureColour(0, 0, 255);
 } // namespace
 
-TMeasureForm::TMeasureForm()
+TMeasureForm::TMeasureForm() : TOverlayForm("MeasureForm")
 {
-    setObjectName(QStringLiteral("MeasureForm"));
-    overlay::SetUpOverlayWindow(this);
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->OnPaint = [this](QPainter &p) {
-        overlay::PaintTicks(p, PaintBox1->size(), ShpMeasure1, MeasureThickness);
-    };
     ShpMeasure1 = new TShape(this, TShape::Circle);
     ShpMeasure1->setObjectName(QStringLiteral("ShpMeasure1"));
     ShpMeasure1->setPen(QPen(kMeasureColour, 1));
     ShpMeasure1->setBrush(Qt::NoBrush);
     ShpMeasure1->resize(kDesignCircleSize, kDesignCircleSize);
-    connect(ShpMeasure1, &TShape::looksChanged, this, [this] { UpdateColourKey(); });
+    ShowRing(ShpMeasure1, &MeasureThickness);
+    OnShow = [this] { FormShow(this); };
     FormCreate(this);
 }
 
 void TMeasureForm::FormCreate(QObject *)
 {
-    resize(MainForm->size());
-    PaintBox1->setGeometry(0, 0, MainForm->width(), MainForm->height());
-    SetPlace(MainForm->Left, MainForm->Top);
+    SetSquare({MainForm->Left, MainForm->Top, MainForm->width(), MainForm->height()});
     PositionCircle();
-}
-
-void TMeasureForm::SetPlace(int left, int top)
-{
-    PlaceWindow(this, left, top);
-}
-
-void TMeasureForm::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    Guard([this] { FormShow(this); });
 }
 
 void TMeasureForm::FormShow(QObject *)
@@ -58,12 +39,5 @@ void TMeasureForm::PositionCircle()
 
 void TMeasureForm::PaintBox1Paint(QObject *)
 {
-    PaintBox1->update();
-}
-
-void TMeasureForm::UpdateColourKey()
-{
-    if (isVisible()) // a hidden window gets its mask when shown
-        overlay::ApplyRingKey(this, ShpMeasure1, MeasureThickness);
     PaintBox1->update();
 }

@@ -8,6 +8,8 @@
 #include "overlay/geometry.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <optional>
 #include <stdexcept>
 
 void TForm2::BuildMeasurePage()
@@ -95,6 +97,19 @@ void TForm2::BuildMeasurePage()
     TrackBar1->setOrientation(Qt::Horizontal);
     TrackBar1->setRange(-10, 10);
     TrackBar1->setValue(0);
+    lblScreenWarning = MakeLabel(p, "lblScreenWarning",
+                                 QStringLiteral("The two circles are on screens of different scale: the measured "
+                                                "angle is not valid."),
+                                 6, 259, 454, 18, true);
+    {
+        QFont f = lblScreenWarning->font();
+        f.setPixelSize(11);
+        lblScreenWarning->setFont(f);
+        QPalette pal = lblScreenWarning->palette();
+        pal.setColor(QPalette::WindowText, QColor(192, 0, 0));
+        lblScreenWarning->setPalette(pal);
+        lblScreenWarning->hide();
+    }
 
     WireBox(edDeg1, &TForm2::edDeg1Enter, &TForm2::edDeg1Click, &TForm2::edDeg1Change, &TForm2::edDeg1Exit);
     WireBox(edMin1, &TForm2::edMin1Enter, &TForm2::edMin1Click, &TForm2::edMin1Change, &TForm2::edMin1Exit);
@@ -123,6 +138,38 @@ void TForm2::BuildMeasurePage()
 }
 
 // ---- handlers
+
+void TForm2::FitOverlaysToScreen()
+{
+    QScreen *here = QGuiApplication::screenAt(geometry().center());
+    if (!here)
+        here = screen();
+    const QRect desktop = here->virtualGeometry();
+    if (here->geometry() != MainForm->FittedScreen || desktop != MainForm->FittedDesktop) {
+        MainForm->FitToScreen(here->geometry(), desktop);
+        MainForm->PositionCircles();
+        MeasureForm->FormCreate(MeasureForm);
+        CompareForm->SetSquare({MainForm->Left, MainForm->Top, MainForm->width(), MainForm->height()});
+        CompareForm->PositionCircle();
+        CompareForm->PositionLabel();
+    }
+    CheckScreenScales();
+}
+
+void TForm2::CheckScreenScales()
+{
+    const auto scaleAt = [](const TOverlayForm *w) -> std::optional<overlay::ScreenScale> {
+        const QScreen *s = QGuiApplication::screenAt(QPoint(w->Left + w->width() / 2, w->Top + w->height() / 2));
+        if (!s)
+            return std::nullopt;
+        const double dpr = s->devicePixelRatio();
+        const double devicePixels = s->geometry().width() * dpr;
+        return overlay::ScreenScale{dpr, devicePixels > 0 ? s->physicalSize().width() / devicePixels : 0.0};
+    };
+    const auto base = scaleAt(MainForm);
+    const auto measure = scaleAt(MeasureForm);
+    lblScreenWarning->setVisible(base && measure && !overlay::SameScale(*base, *measure));
+}
 
 namespace {
 TShape *SelectedCircle()

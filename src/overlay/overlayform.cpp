@@ -1,14 +1,17 @@
 #include "overlay/overlayform.h"
 
-#include "app/controls.h"
-#include "overlay/geometry.h"
-
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QShowEvent>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 namespace overlay {
 
@@ -19,12 +22,44 @@ constexpr const char *kKeyRegionProperty = "angulonKeyRegion";
 // The shape goes to the native window only. QWidget::setMask would also clip
 // every paint to it, and the raster engine's clip buffer grows with height ×
 // rectangle count: for a hatched circle that is hundreds of megabytes a paint.
-void SetMask(QWidget *window, const QRegion &region)
+// On X11 the shape is given in device pixels directly: QWindow::setMask takes
+// logical pixels and scales them, which cannot express half a logical pixel, so
+// at a scale factor the mask and the painted ring would disagree at the edges.
+void SetMask(QWidget *window, const QRegion &device)
 {
-    window->setProperty(kKeyRegionProperty, region);
-    window->winId(); // creates the native window if it does not exist yet
-    // An empty mask means "no mask" and would show the whole white square.
-    window->windowHandle()->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    window->setProperty(kKeyRegionProperty, device);
+    const WId id = window->winId(); // creates the native window if it does not exist yet
+    // An empty region would mean "no mask" and show the whole white square.
+    const QRegion shape = device.isEmpty() ? QRegion(-1, -1, 1, 1) : device;
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t *c = x11->connection();
+        std::vector<xcb_rectangle_t> rects;
+        rects.reserve(size_t(shape.rectCount()));
+        for (const QRect &r : shape)
+            rects.push_back({qint16(r.x()), qint16(r.y()), quint16(r.width()), quint16(r.height())});
+        // Many runs (a hatched circle at a large scale has tens of thousands)
+        // go in several requests: the first sets the shape, the others add to
+        // it. Each stays within the core request length: the X server took a
+        // longer one (sent as a big request) as an empty shape.
+        constexpr size_t kHeaderBytes = 16;
+        const size_t perRequest =
+            (size_t(xcb_get_setup(c)->maximum_request_length) * 4 - kHeaderBytes) / sizeof(xcb_rectangle_t);
+        for (size_t i = 0; i < rects.size(); i += perRequest)
+            xcb_shape_rectangles(c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING,
+                                 XCB_CLIP_ORDERING_YX_BANDED, xcb_window_t(id), 0, 0,
+                                 quint32(std::min(perRequest, rects.size() - i)), rects.data() + i);
+        return;
+    }
+    // Elsewhere the mask goes in logical pixels, exact at a ratio of 1.
+    const qreal dpr = window->devicePixelRatioF();
+    if (dpr == 1.0) {
+        window->windowHandle()->setMask(shape);
+        return;
+    }
+    QRegion logical;
+    for (const QRect &r : shape)
+        logical += QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+    window->windowHandle()->setMask(logical);
 }
 
 void DrawSpokes(QPainter &p, const QPoint &c, const QPen &pen, int radius)
@@ -35,13 +70,6 @@ void DrawSpokes(QPainter &p, const QPoint &c, const QPen &pen, int radius)
         p.drawLine(c, c + QPoint(o.dx, o.dy));
         p.drawLine(c, c - QPoint(o.dx, o.dy));
     }
-}
-
-void DrawTicks(QPainter &p, const QPoint &c, int ringWidth, const QColor &ink, const QColor &key, int thickness)
-{
-    const int r = ringWidth / 2;
-    DrawSpokes(p, c, QPen(ink, thickness, Qt::SolidLine, Qt::FlatCap), r);
-    DrawSpokes(p, c, QPen(key, 2 * thickness, Qt::SolidLine, Qt::FlatCap), r * 90 / 100);
 }
 
 // The ring as a framed circle draws it: the outline inside the bounds.
@@ -80,15 +108,21 @@ void ApplyColourKey(QWidget *window)
     SetMask(window, QRegion(keyed));
 }
 
-void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness)
+void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(QPoint(0, 0), box), kKeyColour);
-    DrawTicks(p, QPoint(box.width() / 2, box.height() / 2), ring->width(), ring->pen().color(), kKeyColour, thickness);
+    p.fillRect(QRect(0, 0, ring.windowWidth, ring.windowHeight), kKeyColour);
+    const QPoint c(ring.centreX, ring.centreY);
+    const int r = ring.diameter / 2;
+    DrawSpokes(p, c, QPen(ink, ring.tickWidth, Qt::SolidLine, Qt::FlatCap), r);
+    DrawSpokes(p, c, QPen(kKeyColour, 2 * ring.tickWidth, Qt::SolidLine, Qt::FlatCap), r * 90 / 100);
+    DrawRing(p, QRect(c.x() - ring.diameter / 2, c.y() - ring.diameter / 2, ring.diameter, ring.diameter),
+             QPen(ink, ring.penWidth));
 }
 
-QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, int thickness)
+QRegion RingRegion(const DeviceRing &ring)
 {
+    const QSize window(ring.windowWidth, ring.windowHeight);
     if (window.isEmpty())
         return {};
     // 32-bit pixels: the raster engine's fast paths paint these several times
@@ -96,15 +130,9 @@ QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, 
     static QImage canvas;
     if (canvas.size() != window)
         canvas = QImage(window, QImage::Format_RGB32);
-    canvas.fill(kKeyColour.rgb());
-    const QColor ink(0, 0, 0);
     {
         QPainter p(&canvas);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        DrawTicks(p, QPoint(window.width() / 2, window.height() / 2), ring.width(), ink, kKeyColour, thickness);
-        QPen pen = ringPen;
-        pen.setColor(ink);
-        DrawRing(p, ring, pen);
+        DrawRingOverlay(p, ring, Qt::black);
     }
 
     // Runs of ink on each row; a row equal to the one above only makes that band taller.
@@ -161,9 +189,74 @@ QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, 
     return region;
 }
 
-void ApplyRingKey(QWidget *window, const TShape *ring, int thickness)
+} // namespace overlay
+
+TOverlayForm::TOverlayForm(const char *name)
 {
-    SetMask(window, RingRegion(window->size(), ring->geometry(), ring->pen(), thickness));
+    setObjectName(QString::fromLatin1(name));
+    overlay::SetUpOverlayWindow(this);
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->OnPaint = [this](QPainter &p) {
+        if (!ring_) {
+            p.fillRect(PaintBox1->rect(), Qt::white);
+            return;
+        }
+        // Device pixels from here on, exactly as RingRegion draws the mask.
+        const qreal dpr = devicePixelRatioF();
+        p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+        overlay::DrawRingOverlay(p, RingLayout(), ring_->pen().color());
+    };
 }
 
-} // namespace overlay
+void TOverlayForm::ShowRing(TShape *ring, const int *thickness)
+{
+    ring_ = ring;
+    thickness_ = thickness;
+    ring->SetDrawn(false); // the window draws it, in device pixels
+    connect(ring, &TShape::looksChanged, this, [this] { UpdateColourKey(); });
+}
+
+void TOverlayForm::SetPlace(int left, int top)
+{
+    Left = left;
+    Top = top;
+    move(left, top);
+}
+
+void TOverlayForm::SetSquare(const overlay::Rect &square)
+{
+    resize(square.width, square.height);
+    PaintBox1->setGeometry(0, 0, square.width, square.height);
+    SetPlace(square.left, square.top);
+}
+
+overlay::DeviceRing TOverlayForm::RingLayout() const
+{
+    return overlay::RingInDevicePixels(width(), height(), ring_->width(), ring_->pen().width(), *thickness_,
+                                       devicePixelRatioF());
+}
+
+void TOverlayForm::UpdateColourKey()
+{
+    if (isVisible()) {
+        if (ring_)
+            overlay::SetMask(this, overlay::RingRegion(RingLayout()));
+        else
+            overlay::ApplyColourKey(this);
+    }
+    if (ring_)
+        PaintBox1->update();
+}
+
+void TOverlayForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!screenHooked_ && windowHandle()) {
+        screenHooked_ = true;
+        // Another screen may have another pixel ratio: the mask is in device pixels.
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { UpdateColourKey(); });
+    }
+    if (OnShow)
+        Guard(OnShow);
+}

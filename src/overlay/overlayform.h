@@ -1,51 +1,69 @@
 #pragma once
-// What the three see-through overlay windows share: a frameless window whose
-// white pixels are neither drawn nor hit by the mouse.
+// The see-through overlay windows: a frameless square over the desktop whose
+// white pixels (the colour key) are neither drawn nor hit by the mouse.
+
+#include "app/controls.h"
+#include "overlay/geometry.h"
 
 #include <QRegion>
 #include <QWidget>
-
-class QPainter;
-class QPen;
-class TShape;
+#include <functional>
 
 namespace overlay {
 
 // Frameless, no taskbar entry, white background.
 void SetUpOverlayWindow(QWidget *window);
 
-// Limits the window to its non-white pixels (the colour key white): outside
-// the mask the window is neither drawn nor hit by the mouse. Renders the whole
-// window, so it suits windows whose contents are not known in advance.
+// Limits the window to its non-white pixels: renders the whole window at its
+// device pixel ratio, so it suits windows whose contents are not known in advance.
 void ApplyColourKey(QWidget *window);
 
-// The region of the window that is drawn and takes the mouse (its non-white pixels).
+// The region of the window that is drawn and takes the mouse (its non-white
+// pixels), in the device pixels of its screen.
 QRegion KeyRegion(const QWidget *window);
 
-// The ring's sixteen tick marks: spokes in the ring's colour, then their inner
-// 90 % painted over in the key colour.
-void PaintTicks(QPainter &p, const QSize &box, const TShape *ring, int thickness);
+// Draws a ring overlay in device pixels: the key colour everywhere, the sixteen
+// tick marks (spokes in the ink, their inner 90 % painted over in the key
+// colour), then the ring over them.
+void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink);
 
-// The non-white pixels of a ring window (ticks, then the ring over them),
-// drawn into an image of its own instead of rendering the whole window, so
-// that a resize step of a full-size ring stays under a millisecond.
-QRegion RingRegion(const QSize &window, const QRect &ring, const QPen &ringPen, int thickness);
-
-// Sets the mask of a ring window from RingRegion.
-void ApplyRingKey(QWidget *window, const TShape *ring, int thickness);
+// The non-white pixels of a ring overlay, drawn into an image of its own rather
+// than rendering the whole window, so that a resize step stays under a millisecond.
+QRegion RingRegion(const DeviceRing &ring);
 
 } // namespace overlay
 
-// Position of an overlay window kept in our own variables: under a window
+// One overlay window. Its place is kept in our own variables: under a window
 // manager x() and y() can lag behind our own moves.
-struct OverlayPlace {
+class TOverlayForm : public QWidget {
+    Q_OBJECT
+public:
     int Left = 0, Top = 0;
+    TPaintBox *PaintBox1;
+
+    void SetPlace(int left, int top);
+    // The square, in logical pixels of the desktop, with the paint box filling it.
+    void SetSquare(const overlay::Rect &square);
+    // Rebuilds the see-through mask from what the window shows now, and repaints.
+    // A hidden window gets its mask when shown (the show event comes before the
+    // window is mapped), which keeps start-up free of this work.
+    void UpdateColourKey();
+    // The ring as this window draws it, in its device pixels.
+    overlay::DeviceRing RingLayout() const;
 
 protected:
-    void PlaceWindow(QWidget *window, int left, int top)
-    {
-        Left = left;
-        Top = top;
-        window->move(left, top);
-    }
+    explicit TOverlayForm(const char *name);
+    // The window shows this ring with its ticks at *thickness, drawn by the
+    // window itself in device pixels. Without a ring it shows its children and is
+    // keyed from a rendering of them.
+    void ShowRing(TShape *ring, const int *thickness);
+    // Runs (guarded) at every show, before the window is mapped.
+    std::function<void()> OnShow;
+
+    void showEvent(QShowEvent *) override;
+
+private:
+    TShape *ring_ = nullptr;
+    const int *thickness_ = nullptr;
+    bool screenHooked_ = false;
 };

@@ -1,0 +1,296 @@
+// The overlays on a real X server at a scale factor, as on a HiDPI laptop:
+// what the screen shows over each overlay must be exactly its see-through mask,
+// in device pixels. Each row is one scale factor, and a scale factor holds for
+// a whole process, so main() takes it from the row named on the command line
+// (e2e_hidpi ringsExact:2) and starts an X server of the matching size.
+
+#include "testutil.h"
+#include "xvfb.h"
+
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+#include <cstdio>
+
+using namespace testutil;
+
+namespace {
+
+// The desktop in logical pixels; the X server is this times the scale factor.
+constexpr int kLogicalWidth = 1920;
+constexpr int kLogicalHeight = 1080;
+const QColor kBeneath(255, 0, 255);
+double Scale = 1;
+
+int Dev(int logical)
+{
+    return overlay::ToDevice(logical, Scale);
+}
+
+// The screen once it has settled (two grabs alike): a large overlay at a large
+// scale can take a while to reach the X server.
+QImage GrabScreen()
+{
+    QImage last;
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(300);
+        // grabWindow(0) returns device pixels.
+        QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+// A plain window of one colour that records where it was pressed.
+class Plain : public QWidget {
+public:
+    explicit Plain(const QColor &c)
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, c);
+        setPalette(pal);
+        setGeometry(0, 0, kLogicalWidth, kLogicalHeight);
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+// The overlay window's square on the screen, in device pixels.
+QRect DeviceSquare(const TOverlayForm *w)
+{
+    return QRect(Dev(w->Left), Dev(w->Top), Dev(w->width()), Dev(w->height()));
+}
+
+// The pixels of the screen inside the square that are not the window beneath, as a region.
+QRegion Drawn(const QImage &screen, const QRect &square)
+{
+    QRegion drawn;
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        int start = -1;
+        for (int x = square.left(); x <= square.right() + 1; ++x) {
+            const bool on = x <= square.right() && screen.pixelColor(x, y) != kBeneath;
+            if (on && start < 0)
+                start = x;
+            else if (!on && start >= 0) {
+                drawn += QRect(start, y, x - start, 1);
+                start = -1;
+            }
+        }
+    }
+    return drawn;
+}
+
+// Where two regions differ, for a failure message.
+QByteArray Difference(const QRegion &a, const QRegion &b)
+{
+    const QRegion d = a.xored(b);
+    QString text = QStringLiteral("%1 rectangles differ").arg(d.rectCount());
+    int shown = 0;
+    for (const QRect &r : d) {
+        if (++shown > 6)
+            break;
+        text += QStringLiteral(" [%1,%2 %3x%4 %5]")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height())
+                    .arg(a.contains(r.topLeft()) ? QStringLiteral("drawn only") : QStringLiteral("mask only"));
+    }
+    return text.toUtf8();
+}
+
+// Pixels inside the region that are not of the colour.
+int OtherThan(const QImage &screen, const QRegion &region, const QColor &colour)
+{
+    int n = 0;
+    for (const QRect &r : region)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += screen.pixelColor(x, y) != colour;
+    return n;
+}
+
+bool XDoTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+void ScaleRows()
+{
+    QTest::addColumn<double>("scale");
+    for (const char *s : {"1.25", "1.5", "1.75", "2", "3"})
+        QTest::newRow(s) << QByteArray(s).toDouble();
+}
+
+// A row runs only in the process started for its scale factor.
+bool ForThisProcess(double scale)
+{
+    return std::fabs(scale - Scale) < 1e-9;
+}
+} // namespace
+
+class TstHiDpiE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void ringsExact_data() { ScaleRows(); }
+    void ringsExact();
+    void hatchedCircleExact_data() { ScaleRows(); }
+    void hatchedCircleExact();
+};
+
+void TstHiDpiE2E::ringsExact()
+{
+    QFETCH(double, scale);
+    if (!ForThisProcess(scale))
+        QSKIP("runs in a process of its own scale factor: e2e_hidpi ringsExact:<scale>");
+    Plain beneath(kBeneath);
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    CreateWindows();
+    Form2->move(0, 0);                      // beside the overlays' square, which it would otherwise cover in part
+    Form2->TabControl1->setCurrentIndex(1); // both rings: base 190, measure 95 logical pixels
+    Form2->RadioGroup2->SetItemIndex(1);
+    Form2->UpDown2->SetPosition(2);
+    Form2->UpDown2Click(Form2->UpDown2); // a thicker measure ring and ticks
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
+    QCOMPARE(MainForm->shpBase->width(), 190);
+    QCOMPARE(MeasureForm->ShpMeasure1->width(), 95);
+    QCOMPARE(MainForm->devicePixelRatioF(), scale);
+    // Readings stay in logical pixels: the same angle as at scale 1.
+    Form2->edDeg1->setText(QStringLiteral("2"));
+    Form2->CalcMeasuredAngle();
+    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("1 : 0 : 0 (deg : min : sec)"));
+
+    const QImage screen = GrabScreen();
+    QCOMPARE(screen.size(), QSize(Dev(kLogicalWidth), Dev(kLogicalHeight)));
+    const QRect square = DeviceSquare(MainForm);
+    QCOMPARE(DeviceSquare(MeasureForm), square);
+    // Over the two overlays the screen shows the window beneath, the red ring
+    // and the blue ring, and nothing else: no key colour, no blend.
+    const QRegion base = overlay::KeyRegion(MainForm).translated(square.topLeft());
+    const QRegion measure = overlay::KeyRegion(MeasureForm).translated(square.topLeft());
+    QVERIFY(!base.isEmpty() && !measure.isEmpty());
+    QVERIFY(!base.intersects(measure));
+    const QRegion drawn = Drawn(screen, square);
+    QVERIFY2(drawn.xored(base | measure).isEmpty(), Difference(drawn, base | measure));
+    // Every pixel of the masks is painted in its ring's colour: nothing cut away, nothing white.
+    QCOMPARE(OtherThan(screen, base, QColor(255, 0, 0)), 0);
+    QCOMPARE(OtherThan(screen, measure, QColor(0, 0, 255)), 0);
+
+    // The ring's colour at its radius all round (within a device pixel of the
+    // ray: a one-pixel ring has diagonal steps a sampled ray can pass between).
+    const overlay::DeviceRing ring = MainForm->RingLayout();
+    QCOMPARE(ring.diameter, Dev(190));
+    QCOMPARE(ring.penWidth, overlay::DeviceLineWidth(1, scale));
+    const QPoint c = square.topLeft() + QPoint(ring.centreX, ring.centreY);
+    for (int deg = 0; deg < 360; deg += 3) {
+        const double a = deg * M_PI / 180;
+        bool red = false;
+        for (int r = ring.diameter / 2 - ring.penWidth - 1; r <= ring.diameter / 2 && !red; ++r) {
+            const QPoint p = c + QPoint(int(std::lround(r * std::cos(a))), int(std::lround(r * std::sin(a))));
+            for (int dy = -1; dy <= 1 && !red; ++dy)
+                for (int dx = -1; dx <= 1 && !red; ++dx)
+                    red = screen.pixelColor(p + QPoint(dx, dy)) == QColor(255, 0, 0);
+        }
+        QVERIFY2(red, qPrintable(QStringLiteral("no red at %1 degrees").arg(deg)));
+    }
+
+    // Inside both rings the window beneath shows and takes the click.
+    QCOMPARE(screen.pixelColor(c), kBeneath);
+    const QPoint inside = c + QPoint(Dev(20), Dev(10));
+    QVERIFY(XDoTool({"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"}));
+    QTRY_COMPARE(beneath.presses, 1);
+}
+
+void TstHiDpiE2E::hatchedCircleExact()
+{
+    QFETCH(double, scale);
+    if (!ForThisProcess(scale))
+        QSKIP("runs in a process of its own scale factor: e2e_hidpi hatchedCircleExact:<scale>");
+    Plain beneath(kBeneath);
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    CreateWindows();
+    Form2->move(0, 0);
+    Form2->cbExtra->setChecked(true);
+    Form2->TabControl1->setCurrentIndex(1);
+    MeasureForm->ShpMeasure1->resize(400, 400);
+    MeasureForm->PositionCircle();
+    // Alpha Centauri as diameter against 8 light years: a hatched circle of 200
+    // logical pixels, with both labels below it.
+    Form2->ComboBox1->setCurrentIndex(5);
+    Form2->ComboBox1Change(Form2->ComboBox1);
+    Form2->edSize->setText(QStringLiteral("8"));
+    Form2->rgRadDiam->SetItemIndex(1);
+    Form2->ComboBox2->setCurrentIndex(3);
+    Form2->TabControl1->setCurrentIndex(2);
+    QVERIFY(CompareForm->isVisible());
+    QCOMPARE(CompareForm->shpCompare->width(), 200);
+    QVERIFY(CompareForm->lblCompareUnitDisplay->isVisible());
+    QVERIFY(CompareForm->lblObjectSize->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(CompareForm));
+
+    const QImage screen = GrabScreen();
+    const QRect square = DeviceSquare(CompareForm);
+    QCOMPARE(DeviceSquare(MainForm), square);
+    QRegion masks;
+    for (const TOverlayForm *w : {static_cast<TOverlayForm *>(MainForm), static_cast<TOverlayForm *>(MeasureForm),
+                                  static_cast<TOverlayForm *>(CompareForm)})
+        masks |= overlay::KeyRegion(w).translated(square.topLeft());
+    // What shows over the overlays is exactly their masks, and nothing of them is white.
+    const QRegion drawn = Drawn(screen, square);
+    QVERIFY2(drawn.xored(masks).isEmpty(), Difference(drawn, masks));
+    int white = 0;
+    for (const QRect &r : masks)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                white += screen.pixelColor(x, y) == Qt::white;
+    QCOMPARE(white, 0);
+    // The hatch's gaps show the window beneath.
+    const QPoint c = square.topLeft() + QPoint(Dev(CompareForm->width() / 2), Dev(CompareForm->height() / 2));
+    int gaps = 0;
+    for (int d = -Dev(80); d <= Dev(80); ++d)
+        gaps += screen.pixelColor(c + QPoint(d, d / 3)) == kBeneath;
+    QVERIFY(gaps > Dev(40));
+}
+
+int main(int argc, char **argv)
+{
+    // The row named on the command line ("function:row") sets the scale factor.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (const int colon = int(a.indexOf(':')); colon > 0)
+            Scale = a.mid(colon + 1).toDouble();
+    }
+    xvfb::Server x;
+    if (!x.Start(180, 200, Dev(kLogicalWidth), Dev(kLogicalHeight))) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(Scale));
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        TstHiDpiE2E test;
+        rc = QTest::qExec(&test, argc, argv);
+        const auto windows = QApplication::topLevelWidgets();
+        qDeleteAll(windows);
+    }
+    x.Stop();
+    return rc;
+}
+
+#include "e2e_hidpi.moc"
