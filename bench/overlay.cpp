@@ -2,14 +2,18 @@
 // 1920 x 1080 screen gives a 972-pixel overlay): one coarse track bar step
 // (new size, repaint, new mask) and one movement step, each timed until the
 // events it posted have been handled.
+//   bench_overlay --scale S   the same at scale factor S on an X server of its
+//                             own, S times 1920 x 1080 device pixels
 
 #include "app/angulon.h"
 #include "fault/sigfpe.h"
+#include "xvfb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -35,6 +39,18 @@ void Print(const char *what, std::vector<double> ms)
 int main(int argc, char *argv[])
 {
     InstallFaultTrap();
+    xvfb::Server server;
+    if (argc == 3 && std::string(argv[1]) == "--scale") {
+        const double scale = std::atof(argv[2]);
+        if (!server.Start(200, 220, int(std::lround(1920 * scale)), int(std::lround(1080 * scale)))) {
+            std::fprintf(stderr, "could not start Xvfb\n");
+            return 1;
+        }
+        qputenv("DISPLAY", QByteArray(":") + QByteArray::number(server.Display()));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_SCALE_FACTOR", argv[2]);
+        argc = 1;
+    }
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     CreateWindows();
@@ -42,8 +58,10 @@ int main(int argc, char *argv[])
     Form2->TabControl1->setCurrentIndex(1); // the Measure page shows the overlays
     Settle(500);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    std::printf("screen %d x %d, overlay %d x %d\n", screen.width(), screen.height(), MainForm->width(),
-                MainForm->height());
+    const double dpr = MainForm->devicePixelRatioF();
+    std::printf("screen %d x %d, overlay %d x %d, scale %g: %d x %d device pixels\n", screen.width(), screen.height(),
+                MainForm->width(), MainForm->height(), dpr, overlay::ToDevice(MainForm->width(), dpr),
+                overlay::ToDevice(MainForm->height(), dpr));
 
     constexpr int kSteps = 400;
     QSlider *coarse = Form2->TrackBar3;

@@ -3,7 +3,8 @@
 #   1. start-up to the first paint and peak memory, Angulon beside a minimal
 #      Qt program with one empty 460 x 298 window, under Xvfb
 #   2. overlay response: a coarse track bar step and a movement step of the
-#      972-pixel base circle overlay on a 1920 x 1080 Xvfb screen
+#      972-pixel base circle overlay on a 1920 x 1080 Xvfb screen, and at
+#      scale factor 2 (1944 device pixels on a 3840 x 2160 screen)
 #   3. movement rate at each speed (bench/run_movement.sh), when present
 # Usage: scripts/bench.sh [runs]   (default 30 start-up runs per program)
 # Builds in build-bench (or $ANGULON_BUILD-bench), Release.
@@ -53,6 +54,8 @@ echo
 
 echo "== 2. overlay response"
 "$dir/bench/bench_overlay"
+echo "-- the same at scale factor 2 (an X server of its own, 3840 x 2160)"
+"$dir/bench/bench_overlay" --scale 2
 echo
 
 if [ -x bench/run_movement.sh ]; then
