@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # An X server of the caller's own, for the scripts that show windows. Source it,
 # then start one:
 #   . scripts/xvfb.sh
