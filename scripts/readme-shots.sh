@@ -11,17 +11,8 @@ for tool in Xvfb openbox xdotool import convert display; do
 done
 mkdir -p docs
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 . scripts/xvfb.sh
+trap 'stop_started; rm -rf "$work"' EXIT
 start_xvfb 1280x1024 || exit 1
 pids+=("$XVFB_PID")
 

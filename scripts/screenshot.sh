@@ -10,16 +10,8 @@ out=${1:?usage: scripts/screenshot.sh OUT.png [PROGRAM]}
 program=${2:-$(dirname "$0")/../build/angulon}
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
 . "$(dirname "$0")/xvfb.sh"
+trap stop_started EXIT
 start_xvfb 1920x1080 || exit 1
 pids+=("$XVFB_PID")
 

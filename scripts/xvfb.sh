@@ -2,11 +2,14 @@
 # An X server of the caller's own, for the scripts that show windows. Source it,
 # then start one:
 #   . scripts/xvfb.sh
+#   trap stop_started EXIT
 #   start_xvfb 1920x1080 || exit 1
+#   pids+=("$XVFB_PID")
 # The server picks a free display itself and names it once it serves it
 # (-displayfd), so that parallel runs never share one, as tests/xvfb.h does.
-# Sets XVFB_PID and exports DISPLAY and QT_QPA_PLATFORM=xcb; the caller stops
-# the server (kill "$XVFB_PID") when done.
+# Sets XVFB_PID and exports DISPLAY and QT_QPA_PLATFORM=xcb. The caller stops
+# the server when done: kill "$XVFB_PID", or stop_started for everything whose
+# pid it added to pids.
 start_xvfb() {
     local fifo display=
     fifo=$(mktemp -u)
@@ -22,4 +25,14 @@ start_xvfb() {
     fi
     export DISPLAY=:$display QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
+}
+
+# Stops the processes in pids, the last started first (the server last of all).
+pids=()
+stop_started() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
 }
