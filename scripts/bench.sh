@@ -5,7 +5,7 @@
 #   2. overlay response: a coarse track bar step and a movement step of the
 #      972-pixel base circle overlay on a 1920 x 1080 Xvfb screen, and at
 #      scale factor 2 (1944 device pixels on a 3840 x 2160 screen)
-#   3. movement rate at each speed (bench/run_movement.sh), when present
+#   3. movement rate at each speed (scripts/bench-movement.sh)
 # Usage: scripts/bench.sh [runs]   (default 30 start-up runs per program)
 # Builds in build-bench (or $ANGULON_BUILD-bench), Release.
 set -euo pipefail
@@ -16,19 +16,10 @@ dir=${ANGULON_BUILD:-build}-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANGULON_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_overlay >/dev/null
 
-# An X server of our own on a free display between :150 and :159.
-xvfb_pid=
-for n in $(seq 150 159); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-  Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-  export DISPLAY=:$n
-  break
-done
-[ -n "$xvfb_pid" ] || { echo "no free display in :150-:159"; exit 1; }
+. scripts/xvfb.sh
+start_xvfb 1920x1080 || exit 1
+xvfb_pid=$XVFB_PID
 trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-export QT_QPA_PLATFORM=xcb
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
@@ -58,8 +49,6 @@ echo "-- the same at scale factor 2 (an X server of its own, 3840 x 2160)"
 "$dir/bench/bench_overlay" --scale 2
 echo
 
-if [ -x bench/run_movement.sh ]; then
-  echo "== 3. movement rate"
-  kill $xvfb_pid 2>/dev/null || true
-  BUILD_DIR=$dir bench/run_movement.sh
-fi
+echo "== 3. movement rate"
+kill $xvfb_pid 2>/dev/null || true
+BUILD_DIR=$dir scripts/bench-movement.sh

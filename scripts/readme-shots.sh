@@ -11,26 +11,10 @@ for tool in Xvfb openbox xdotool import convert display; do
 done
 mkdir -p docs
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=
-for n in $(seq 200 239); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+. scripts/xvfb.sh
+trap 'stop_started; rm -rf "$work"' EXIT
+start_xvfb 1280x1024 || exit 1
+pids+=("$XVFB_PID")
 
 # A star field with a disc the size of the base circle (190 px) at the centre.
 convert -size 1280x1024 xc:gray50 -seed 7 +noise Random -channel R -separate +channel -threshold 99.93% \

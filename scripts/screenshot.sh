@@ -10,33 +10,10 @@ out=${1:?usage: scripts/screenshot.sh OUT.png [PROGRAM]}
 program=${2:-$(dirname "$0")/../build/angulon}
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
 
-pids=()
-cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
-display=
-for n in $(seq 140 199); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=:$n
-        break
-    fi
-done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
-
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.05
-done
-export DISPLAY=$display
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
+. "$(dirname "$0")/xvfb.sh"
+trap stop_started EXIT
+start_xvfb 1920x1080 || exit 1
+pids+=("$XVFB_PID")
 
 if command -v openbox >/dev/null; then
     openbox --sm-disable >/dev/null 2>&1 &

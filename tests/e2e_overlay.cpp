@@ -25,13 +25,6 @@ const QColor kRed(255, 0, 0);
 xvfb::Server *Server = nullptr;
 bool WantWindowManager = false;
 
-QImage GrabScreen()
-{
-    QCoreApplication::processEvents();
-    QTest::qWait(300);
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 QColor At(const QImage &img, QPoint p)
 {
     return img.pixelColor(p);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +107,20 @@ inline void PasteInto(QLineEdit *box, const QString &text)
     Enter(box);
     box->selectAll();
     box->insert(text);
+}
+
+// A value in a failure message or comparison, to double's 15 digits.
+inline QString Num(long double v)
+{
+    return QString::number(double(v), 'g', 15);
+}
+
+// The whole screen once pending paints have reached it (on a real X server).
+inline QImage GrabScreen()
+{
+    QCoreApplication::processEvents();
+    QTest::qWait(300);
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace testutil

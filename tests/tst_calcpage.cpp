@@ -16,11 +16,6 @@ namespace {
 
 const QString kReinstate = QStringLiteral("\rReinstating the previous value ");
 
-QString Num(long double v)
-{
-    return QString::number(double(v), 'g', 15);
-}
-
 void Calculate()
 {
     QTest::mouseClick(Form2->Button1, Qt::LeftButton);

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testutil::GrabScreen;
+
 namespace {
 
 constexpr int kScreenWidth = 1920;
@@ -31,13 +33,6 @@ QRect BoxOf(const QImage &screen, const QRect &region, QRgb colour)
             if ((screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
                 box |= QRect(x, y, 1, 1);
     return box;
-}
-
-QImage GrabScreen()
-{
-    QCoreApplication::processEvents();
-    QTest::qWait(300);
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // Centre of a box, doubled so that half pixels stay whole.

@@ -2,11 +2,10 @@
 #include "compare/comparison.h"
 #include "convert/units.h"
 #include "fault/sigfpe.h"
+#include "longdouble.h"
 
 #include <QTest>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 
 using comparison::Reason;
 
@@ -31,25 +30,6 @@ const char *const kCells[9][9] = {
     {"small", "small", "small", "small", "0.0000725", "0.00006", "0.007", "0.05", "5"},
 };
 
-const QStringList kEntries{
-    QStringLiteral("Olympic Marathon (26 miles, 42 kilometers)"),
-    QStringLiteral("Diameter of Earth (7,972 miles, 12,756 kilometers)"),
-    QStringLiteral("Diameter of Solar System (100 astronomical units)"),
-    QStringLiteral("Distance to Alpha Centauri (4 light years)"),
-    QStringLiteral("Diameter of M13 - GC in Hercules (145 light years)"),
-    QStringLiteral("Diameter of 47 Tuc - GC in Tucana (120 light years)"),
-    QStringLiteral("Size of LMC (14,000 light years)"),
-    QStringLiteral("Size of Milky Way galaxy (100,000 light years)"),
-    QStringLiteral("Size of Local Group (10,000,000 light years)"),
-};
-
-long double Parse(const char *text)
-{
-    long double v = 0;
-    std::from_chars(text, text + std::strlen(text), v);
-    return v;
-}
-
 const QChar kPoint('.');
 const QString kComma(QStringLiteral(","));
 
@@ -65,6 +45,8 @@ private slots:
     void limitsOfTheCircle_data();
     void limitsOfTheCircle();
     void negativeSizeIsTooSmall();
+    void entryTexts_data();
+    void entryTexts();
     void sentences_data();
     void sentences();
     void labelsAndSunMarker();
@@ -165,6 +147,30 @@ void TstComparison::negativeSizeIsTooSmall()
         }
 }
 
+void TstComparison::entryTexts_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first, point") << 0 << QChar('.') << "Olympic Marathon (26 miles, 42 kilometers)";
+    QTest::newRow("first, comma keeps its comma") << 0 << QChar(',') << "Olympic Marathon (26 miles, 42 kilometers)";
+    QTest::newRow("Earth, point") << 1 << QChar('.') << "Diameter of Earth (7,972 miles, 12,756 kilometers)";
+    QTest::newRow("Earth, comma") << 1 << QChar(',') << "Diameter of Earth (7.972 miles, 12.756 kilometers)";
+    QTest::newRow("Alpha Centauri") << 3 << QChar(',') << "Distance to Alpha Centauri (4 light years)";
+    QTest::newRow("47 Tuc") << 5 << QChar('.') << "Diameter of 47 Tuc - GC in Tucana (120 light years)";
+    QTest::newRow("last, point") << 8 << QChar('.') << "Size of Local Group (10,000,000 light years)";
+    QTest::newRow("last, comma") << 8 << QChar(',') << "Size of Local Group (10.000.000 light years)";
+    QTest::newRow("past the end") << 9 << QChar('.') << "";
+}
+
+void TstComparison::entryTexts()
+{
+    QFETCH(int, entry);
+    QFETCH(QChar, decimal);
+    QFETCH(QString, expected);
+    QCOMPARE(comparison::EntryText(entry, decimal), expected);
+}
+
 void TstComparison::sentences_data()
 {
     QTest::addColumn<int>("reason");
@@ -201,8 +207,8 @@ void TstComparison::sentences()
     QFETCH(QString, size);
     QFETCH(int, unit);
     QFETCH(QString, expected);
-    QCOMPARE(comparison::RefusalSentence(kEntries[entry], Reason(reason), Parse(size.toLatin1().constData()),
-                                         units::UnitName(unit), kPoint, kComma),
+    QCOMPARE(comparison::RefusalSentence(comparison::EntryText(entry, kPoint), Reason(reason),
+                                         Parse(size.toLatin1().constData()), units::UnitName(unit), kPoint, kComma),
              expected);
 }
 
@@ -212,11 +218,11 @@ void TstComparison::labelsAndSunMarker()
              QStringLiteral("No value has yet been entered for the size of the object"));
     QCOMPARE(comparison::ObjectSizeText(QStringLiteral("12,756"), QStringLiteral("Kilometers")),
              QStringLiteral(" Size of object : 12,756 Kilometers "));
-    QCOMPARE(comparison::DescriptionText(kEntries[3], 3, true),
+    QCOMPARE(comparison::DescriptionText(comparison::EntryText(3, kPoint), 3, true),
              QStringLiteral(" Distance to Alpha Centauri (4 light years) (as radius) "));
-    QCOMPARE(comparison::DescriptionText(kEntries[3], 3, false),
+    QCOMPARE(comparison::DescriptionText(comparison::EntryText(3, kPoint), 3, false),
              QStringLiteral(" Distance to Alpha Centauri (4 light years) (as diameter) "));
-    QCOMPARE(comparison::DescriptionText(kEntries[2], 2, true),
+    QCOMPARE(comparison::DescriptionText(comparison::EntryText(2, kPoint), 2, true),
              QStringLiteral(" Diameter of Solar System (100 astronomical units) "));
     for (int c = 0; c < 9; ++c) {
         QCOMPARE(comparison::SunMarkerShown(c, true), c == 2 || c == 3);

@@ -50,11 +50,6 @@ void Run(QLineEdit *box, const QString &script)
     }
 }
 
-QString Num(long double v)
-{
-    return QString::number(double(v), 'g', 15);
-}
-
 } // namespace
 
 class TstEntryBoxes : public QObject {

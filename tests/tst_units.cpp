@@ -3,12 +3,12 @@
 // exact rational arithmetic. The program rounds after each step, so it may be
 // a few units in the last place away.
 #include "convert/units.h"
+#include "entry/pattern.h"
 #include "fault/sigfpe.h"
+#include "longdouble.h"
 
 #include <QTest>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -92,13 +92,6 @@ const Expected kExpected[] = {
     {8, 6, "306391.5458586708341549350556081704582207", "3782611367.093383626448636921601829891102"},
     {8, 7, "306.3915458586708341549350556081704582207", "3782611.367093383626448636921601829891102"},
 };
-
-long double Parse(const char *text)
-{
-    long double v = 0;
-    std::from_chars(text, text + std::strlen(text), v);
-    return v;
-}
 
 long double UlpsApart(long double a, long double b)
 {

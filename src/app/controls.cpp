@@ -1,7 +1,9 @@
 #include "app/controls.h"
 
 #include "app/msgbox.h"
+#include "overlay/swatches.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -204,13 +206,27 @@ void TShape::mousePressEvent(QMouseEvent *)
     Guard([this] { emit mouseDown(); });
 }
 
-TShape *MakeSwatch(QWidget *parent, const char *name, int left, int top, const QColor &colour)
+TShape *MakeSwatch(QWidget *parent, const char *name, int left, int top, int swatch)
 {
     auto *s = new TShape(parent, TShape::Square);
     s->setObjectName(QString::fromLatin1(name));
     s->setGeometry(left, top, 20, 20);
-    s->setBrush(QBrush(colour));
+    s->setBrush(QBrush(SwatchColour(swatch)));
     return s;
+}
+
+QColor SwatchColour(int swatch)
+{
+    const swatch::Rgb c = swatch::kSwatches[swatch].colour;
+    return QColor(c.red, c.green, c.blue);
+}
+
+QColor SwatchTextColour(int swatch)
+{
+    if (!swatch::kSwatches[swatch].yellowText)
+        return QApplication::palette().color(QPalette::WindowText);
+    const swatch::Rgb c = swatch::kYellowText;
+    return QColor(c.red, c.green, c.blue);
 }
 
 // ---- TRadioGroup -----------------------------------------------------------

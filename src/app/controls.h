@@ -101,8 +101,11 @@ private:
     QBrush brush_;
 };
 
-// A filled 20 × 20 colour swatch.
-TShape *MakeSwatch(QWidget *parent, const char *name, int left, int top, const QColor &colour);
+// A filled 20 × 20 colour swatch, in the colour of swatch 0..4 (overlay/swatches.h).
+TShape *MakeSwatch(QWidget *parent, const char *name, int left, int top, int swatch);
+// The colour of swatch 0..4, and the text colour of a description label in it.
+QColor SwatchColour(int swatch);
+QColor SwatchTextColour(int swatch);
 
 // A group of radio buttons; ItemIndex -1 means none selected. itemClicked(i)
 // runs whenever item i becomes selected, by the user or by SetItemIndex.

@@ -1,5 +1,7 @@
 #include "app/angulon.h"
 #include "app/msgbox.h"
+#include "compare/comparison.h"
+#include "convert/units.h"
 #include "entry/numtext.h"
 
 #include <QApplication>
@@ -96,22 +98,9 @@ void TForm2::FormCreate(QObject *)
     edSec->setText(zeroSeconds);
     edSec1->setText(zeroSeconds);
 
-    const bool point = DecimalSymbol == QLatin1Char('.');
     ComboBox2->clear();
-    ComboBox2->addItems({
-        QStringLiteral("Olympic Marathon (26 miles, 42 kilometers)"),
-        point ? QStringLiteral("Diameter of Earth (7,972 miles, 12,756 kilometers)")
-              : QStringLiteral("Diameter of Earth (7.972 miles, 12.756 kilometers)"),
-        QStringLiteral("Diameter of Solar System (100 astronomical units)"),
-        QStringLiteral("Distance to Alpha Centauri (4 light years)"),
-        QStringLiteral("Diameter of M13 - GC in Hercules (145 light years)"),
-        QStringLiteral("Diameter of 47 Tuc - GC in Tucana (120 light years)"),
-        point ? QStringLiteral("Size of LMC (14,000 light years)") : QStringLiteral("Size of LMC (14.000 light years)"),
-        point ? QStringLiteral("Size of Milky Way galaxy (100,000 light years)")
-              : QStringLiteral("Size of Milky Way galaxy (100.000 light years)"),
-        point ? QStringLiteral("Size of Local Group (10,000,000 light years)")
-              : QStringLiteral("Size of Local Group (10.000.000 light years)"),
-    });
+    for (int entry = 0; entry < comparison::kEntryCount; ++entry)
+        ComboBox2->addItem(comparison::EntryText(entry, DecimalSymbol));
     ComboBox2->setCurrentIndex(0);
 
     Button1Click(Button1);
@@ -129,12 +118,9 @@ void TForm2::FormCreate(QObject *)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     move(screen.x() + screen.width() - width() - kRightMargin, screen.y() + kTopPosition);
 
-    QStringList units;
-    for (int i = 0; i < ComboBox1->count(); ++i)
-        units << ComboBox1->itemText(i);
     for (QComboBox *list : {ComboBox3, ComboBox4}) {
         list->clear();
-        list->addItems(units);
+        list->addItems(units::UnitNames());
         list->setCurrentIndex(0);
     }
 }

@@ -1,5 +1,7 @@
 #include "app/globals.h"
 
+#include "entry/numtext.h"
+
 TMainForm *MainForm = nullptr;
 TForm2 *Form2 = nullptr;
 TMeasureForm *MeasureForm = nullptr;
@@ -33,3 +35,8 @@ int SavedCoarsePosition = 0;
 int SavedFinePosition = 0;
 int CurrentPage = 0;
 bool HelpToggle = false;
+
+long double ReadNumber(const QString &text)
+{
+    return numtext::ToNumber(text, DecimalSymbol);
+}

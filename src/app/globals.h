@@ -23,6 +23,9 @@ extern bool DistanceCalculated;
 extern QString PrevText;
 extern QString PrevDistSizeText;
 
+// A box's text as a number, read with the program's decimal symbol.
+long double ReadNumber(const QString &text);
+
 extern bool BaseSelected;
 extern int BaseCoarsePosition;
 extern int MeasureCoarsePosition;

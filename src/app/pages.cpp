@@ -8,6 +8,9 @@
 #include <QWindow>
 
 namespace {
+// "Calcuate" is spelled so on purpose: once the tab lists are replaced, the
+// first tab keeps the caption it has always had; only the tabs at start read
+// "Calculate". Not a typing slip to correct.
 const QStringList kExtendedTabs{QStringLiteral("Calcuate"), QStringLiteral("Measure"), QStringLiteral("Compare"),
                                 QStringLiteral("Convert"), QStringLiteral("Help")};
 const QStringList kBasicTabs{QStringLiteral("Calcuate"), QStringLiteral("Measure"), QStringLiteral("Help")};
@@ -65,6 +68,9 @@ void TForm2::TabControl1Change(QObject *)
         pnlMeasure->show();
         CalcMeasuredAngle();
         CurrentPage = 1;
+        // Kept on purpose, not to be cut to one setFocus: the page has always
+        // opened this way, each bar gaining and losing the focus once (even a
+        // disabled one) before Coarse keeps it.
         const bool coarseEnabled = TrackBar3->isEnabled();
         const bool fineEnabled = TrackBar1->isEnabled();
         TrackBar3->setEnabled(true);

@@ -4,6 +4,7 @@
 #include "app/angulon.h"
 #include "app/msgbox.h"
 #include "calc/angle.h"
+#include "convert/units.h"
 #include "entry/numtext.h"
 #include "fault/sigfpe.h"
 
@@ -17,8 +18,7 @@ void TForm2::BuildCalcPage()
     Label3 = MakeLabel(p, "Label3", QStringLiteral("Distance to object"), 4, 33, 118, 16, true);
     edDistance = MakeEdit(p, "edDistance", QStringLiteral("0"), 167, 31, 80);
     ComboBox1 = Make<QComboBox>(p, "ComboBox1", 274, 51, 132, 23);
-    ComboBox1->addItems({"Kilometers", "Miles", "Million kilometers", "Million miles", "Astronomical units",
-                         "Light years", "Parsecs", "Kilo parsecs", "Million light years"});
+    ComboBox1->addItems(units::UnitNames());
     Label10 = MakeLabel(p, "Label10", QStringLiteral("Size of object"), 4, 67, 93, 16, true);
     edSize = MakeEdit(p, "edSize", QStringLiteral("0"), 167, 63, 80);
     Label4 = MakeLabel(p, "Label4", QStringLiteral("Deg"), 175, 100, 24, 16, true);

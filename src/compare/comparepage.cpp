@@ -4,7 +4,7 @@
 #include "app/angulon.h"
 #include "compare/comparison.h"
 #include "convert/units.h"
-#include "entry/numtext.h"
+#include "entry/pattern.h"
 #include "fault/sigfpe.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ void TForm2::BuildComparePage()
     Label28 = MakeLabel(Panel1, "Label28", QStringLiteral("Currently selected object size  :"), 13, 5, 210, 16);
     lblCurrentSize = MakeLabel(Panel1, "lblCurrentSize", QStringLiteral("0"), 236, 5, 88, 16);
     lblCurrentSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblCurrentUnit = MakeLabel(Panel1, "lblCurrentUnit", QStringLiteral("Kilometers"), 331, 5, 130, 16);
+    lblCurrentUnit = MakeLabel(Panel1, "lblCurrentUnit", units::UnitName(0), 331, 5, 130, 16);
     Label29 = MakeLabel(p, "Label29", QStringLiteral("Choose comparison"), 13, 36, 120, 16, true);
     ComboBox2 = Make<QComboBox>(p, "ComboBox2", 13, 56, 308, 23);
     lblCannotDisplay = MakeLabel(p, "lblCannotDisplay", QStringLiteral("Cannot display selected comparison because :"),
@@ -48,11 +48,11 @@ void TForm2::BuildComparePage()
     rgRadDiam->SetItemIndex(0);
 
     Label23 = MakeLabel(p, "Label23", QStringLiteral("Change colour"), 13, 155, 84, 16, true);
-    Shape10 = MakeSwatch(p, "Shape10", 106, 152, QColor(255, 0, 0));
-    Shape9 = MakeSwatch(p, "Shape9", 133, 152, QColor(0, 255, 0));
-    Shape6 = MakeSwatch(p, "Shape6", 161, 152, QColor(0, 0, 255));
-    Shape5 = MakeSwatch(p, "Shape5", 190, 152, QColor(0, 128, 128));
-    Shape8 = MakeSwatch(p, "Shape8", 218, 152, QColor(255, 255, 0));
+    Shape10 = MakeSwatch(p, "Shape10", 106, 152, 0);
+    Shape9 = MakeSwatch(p, "Shape9", 133, 152, 1);
+    Shape6 = MakeSwatch(p, "Shape6", 161, 152, 2);
+    Shape5 = MakeSwatch(p, "Shape5", 190, 152, 3);
+    Shape8 = MakeSwatch(p, "Shape8", 218, 152, 4);
     UpDown3 = new TUpDown(p, 1, 3, 1);
     UpDown3->setObjectName(QStringLiteral("UpDown3"));
     UpDown3->setGeometry(311, 147, 20, 40);
@@ -76,27 +76,17 @@ void TForm2::BuildComparePage()
 
 namespace {
 
-long double ReadNumber(const QString &text)
-{
-    return numtext::ToNumber(text, DecimalSymbol);
-}
-
-const QColor kRed(255, 0, 0);
-const QColor kLime(0, 255, 0);
-const QColor kBlue(0, 0, 255);
-const QColor kTeal(0, 128, 128);
-const QColor kYellow(255, 255, 0);
-
 // Circle outline, hatch and description background in one colour; the
 // description text yellow, or the default text colour where yellow would not show.
-void Recolour(const QColor &colour, bool yellowText)
+void Recolour(int swatch)
 {
+    const QColor colour = SwatchColour(swatch);
     CompareForm->shpCompare->setPenColor(colour);
     CompareForm->shpCompare->setBrushColor(colour);
     QLabel *label = CompareForm->lblCompareUnitDisplay;
     QPalette pal = label->palette();
     pal.setColor(QPalette::Window, colour);
-    pal.setColor(QPalette::WindowText, yellowText ? kYellow : QApplication::palette().color(QPalette::WindowText));
+    pal.setColor(QPalette::WindowText, SwatchTextColour(swatch));
     label->setPalette(pal);
     CompareForm->UpdateColourKey();
 }
@@ -194,21 +184,21 @@ void TForm2::UpDown3Click(QObject *)
 
 void TForm2::Shape10MouseDown(QObject *)
 {
-    Recolour(kRed, true);
+    Recolour(0);
 }
 void TForm2::Shape9MouseDown(QObject *)
 {
-    Recolour(kLime, false);
+    Recolour(1);
 }
 void TForm2::Shape6MouseDown(QObject *)
 {
-    Recolour(kBlue, true);
+    Recolour(2);
 }
 void TForm2::Shape5MouseDown(QObject *)
 {
-    Recolour(kTeal, true);
+    Recolour(3);
 }
 void TForm2::Shape8MouseDown(QObject *)
 {
-    Recolour(kYellow, false);
+    Recolour(4);
 }

@@ -1,6 +1,6 @@
 #include "compare/comparison.h"
 
-#include "convert/units.h"
+#include "entry/pattern.h"
 #include "fault/sigfpe.h"
 
 namespace comparison {
@@ -11,6 +11,18 @@ constexpr long double kLightYearsPerParsec = 3.263797626L;
 
 // Light years of the entries drawn from a light-year scale (3 to 8).
 constexpr long double kLightYears[kEntryCount] = {0, 0, 0, 4, 145, 120, 14000, 100000, 10000000};
+
+const char *const kEntryTexts[kEntryCount] = {
+    "Olympic Marathon (26 miles, 42 kilometers)",
+    "Diameter of Earth (7,972 miles, 12,756 kilometers)",
+    "Diameter of Solar System (100 astronomical units)",
+    "Distance to Alpha Centauri (4 light years)",
+    "Diameter of M13 - GC in Hercules (145 light years)",
+    "Diameter of 47 Tuc - GC in Tucana (120 light years)",
+    "Size of LMC (14,000 light years)",
+    "Size of Milky Way galaxy (100,000 light years)",
+    "Size of Local Group (10,000,000 light years)",
+};
 
 Ratio Formula(int u, int c, long double s)
 {
@@ -80,6 +92,18 @@ Ratio Formula(int u, int c, long double s)
 }
 
 } // namespace
+
+QString EntryText(int entry, QChar decimalSymbol)
+{
+    if (entry < 0 || entry >= kEntryCount)
+        return QString();
+    QString text = QString::fromLatin1(kEntryTexts[entry]);
+    if (decimalSymbol == QLatin1Char(','))
+        for (qsizetype i = 1; i + 1 < text.size(); ++i)
+            if (text[i] == QLatin1Char(',') && text[i - 1].isDigit() && text[i + 1].isDigit())
+                text[i] = QLatin1Char('.');
+    return text;
+}
 
 QString ReasonText(Reason reason)
 {

@@ -9,6 +9,10 @@ namespace comparison {
 constexpr int kEntryCount = 9;
 constexpr int kAlphaCentauri = 3;
 
+// The list text of catalogue entry 0..8. Its thousands are grouped by a comma
+// where the decimal symbol is a point, by a point where it is a comma.
+QString EntryText(int entry, QChar decimalSymbol);
+
 enum class Reason { None, MuchTooSmall, MuchTooLarge, TooSmall, TooLarge };
 
 // "much too small", "much too large", "too small", "too large"; empty for None.

@@ -4,6 +4,7 @@
 #include "app/angulon.h"
 #include "convert/units.h"
 #include "entry/numtext.h"
+#include "entry/pattern.h"
 #include "fault/sigfpe.h"
 
 #include <QLocale>
@@ -84,11 +85,6 @@ namespace {
 constexpr int kTooSmallLeft = 59;
 constexpr int kTooLargeLeft = 135;
 constexpr int kCannotTop = 225;
-
-long double ReadNumber(const QString &text)
-{
-    return numtext::ToNumber(text, DecimalSymbol);
-}
 
 void ShowCannot(QLabel *label, const QString &text, int left)
 {

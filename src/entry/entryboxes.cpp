@@ -48,8 +48,7 @@ void TForm2::WriteBox(QLineEdit *box, const QString &text)
 
 long double TForm2::BoxAngle(const QLineEdit *deg, const QLineEdit *min, const QLineEdit *sec)
 {
-    return angle::FromDms(numtext::ToNumber(deg->text(), DecimalSymbol), numtext::ToNumber(min->text(), DecimalSymbol),
-                          numtext::ToNumber(sec->text(), DecimalSymbol));
+    return angle::FromDms(ReadNumber(deg->text()), ReadNumber(min->text()), ReadNumber(sec->text()));
 }
 
 void TForm2::BoxEnter(QLineEdit *box)

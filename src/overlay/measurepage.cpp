@@ -66,11 +66,11 @@ void TForm2::BuildMeasurePage()
     SpeedButton4 = MakeArrowButton(p, "SpeedButton4", 3, 309, 110);
 
     Label18 = MakeLabel(p, "Label18", QStringLiteral("Change colour"), 13, 150, 90, 16, true);
-    Shape1 = MakeSwatch(p, "Shape1", 106, 148, QColor(255, 0, 0));
-    Shape2 = MakeSwatch(p, "Shape2", 133, 148, QColor(0, 255, 0));
-    Shape3 = MakeSwatch(p, "Shape3", 161, 148, QColor(0, 0, 255));
-    Shape4 = MakeSwatch(p, "Shape4", 190, 148, QColor(0, 128, 128));
-    Shape7 = MakeSwatch(p, "Shape7", 218, 148, QColor(255, 255, 0));
+    Shape1 = MakeSwatch(p, "Shape1", 106, 148, 0);
+    Shape2 = MakeSwatch(p, "Shape2", 133, 148, 1);
+    Shape3 = MakeSwatch(p, "Shape3", 161, 148, 2);
+    Shape4 = MakeSwatch(p, "Shape4", 190, 148, 3);
+    Shape7 = MakeSwatch(p, "Shape7", 218, 148, 4);
 
     UpDown2 = new TUpDown(p, 1, 3, 1);
     UpDown2->setObjectName(QStringLiteral("UpDown2"));
@@ -216,8 +216,9 @@ void StartMoving(int direction)
 }
 
 // The object-size label of the comparison reads in the measure circle's colour.
-void Recolour(const QColor &colour, const QColor &labelText)
+void Recolour(int swatch)
 {
+    const QColor colour = SwatchColour(swatch);
     if (BaseSelected) {
         MainForm->shpBase->setPenColor(colour);
         return;
@@ -225,14 +226,8 @@ void Recolour(const QColor &colour, const QColor &labelText)
     MeasureForm->ShpMeasure1->setPenColor(colour);
     QPalette pal = CompareForm->lblObjectSize->palette();
     pal.setColor(QPalette::Window, colour);
-    pal.setColor(QPalette::WindowText, labelText);
+    pal.setColor(QPalette::WindowText, SwatchTextColour(swatch));
     CompareForm->lblObjectSize->setPalette(pal);
-}
-
-const QColor kYellow(255, 255, 0);
-QColor DefaultText()
-{
-    return QApplication::palette().color(QPalette::WindowText);
 }
 } // namespace
 
@@ -288,23 +283,23 @@ void TForm2::SpeedButton2MouseUp(QObject *)
 
 void TForm2::Shape1MouseDown(QObject *)
 {
-    Recolour(QColor(255, 0, 0), kYellow);
+    Recolour(0);
 }
 void TForm2::Shape2MouseDown(QObject *)
 {
-    Recolour(QColor(0, 255, 0), DefaultText());
+    Recolour(1);
 }
 void TForm2::Shape3MouseDown(QObject *)
 {
-    Recolour(QColor(0, 0, 255), kYellow);
+    Recolour(2);
 }
 void TForm2::Shape4MouseDown(QObject *)
 {
-    Recolour(QColor(0, 128, 128), kYellow);
+    Recolour(3);
 }
 void TForm2::Shape7MouseDown(QObject *)
 {
-    Recolour(kYellow, DefaultText());
+    Recolour(4);
 }
 
 void TForm2::UpDown2Click(QObject *)
