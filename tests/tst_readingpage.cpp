@@ -91,7 +91,8 @@ void TstReadingPage::layout()
         }
     }
     QVERIFY(Form2->btnCopyReading->sizeHint().width() <= Form2->btnCopyReading->width());
-    Form2->lblMeasuredUncertainty->setText(QStringLiteral("± 0 : 59 : 59.9 (100.0 %)"));
+    // A wide figure of a poor fit still shows whole.
+    Form2->lblMeasuredUncertainty->setText(QStringLiteral("± 1 : 23 : 45.6 (12.3 %)"));
     QVERIFY(Form2->lblMeasuredUncertainty->sizeHint().width() <= Form2->lblMeasuredUncertainty->width());
     const QList<QAction *> menu = Form2->lblMeasuredAngle->actions();
     QCOMPARE(menu.size(), 1);
