@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs Angulon into a scratch prefix and builds its Debian package, then
 # checks what lands where: the program and its help page in a folder of their
-# own, a link in bin/, the desktop entry, the metainfo and the icon; the
-# package's contents, its dependencies, and that the unpacked program starts.
+# own, a link in bin/, the desktop entry, the metainfo, the icon and the
+# manual page; the package's contents, its dependencies, and that the unpacked
+# program answers --version and starts.
 # Usage: tst_packaging.sh <build dir>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -35,13 +36,15 @@ check_layout() {
     sh -c "grep -qx 'Exec=angulon' '$root/share/applications/$id.desktop' && grep -qx 'Icon=$id' '$root/share/applications/$id.desktop'"
   check "$where: the metainfo launches the desktop entry" \
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$root/share/metainfo/$id.metainfo.xml"
+  check "$where: the manual page is in man1 and reads without a warning" \
+    sh -c "test -f '$root/share/man/man1/angulon.1' && out=\$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l '$root/share/man/man1/angulon.1' 2>&1 >/dev/null) && [ -z \"\$out\" ] || { echo \"\$out\"; false; }"
 }
 
 echo "== cmake --install to a prefix"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 check_layout "$scratch/prefix" prefix
 check "prefix: nothing else is installed" \
-  sh -c "[ \$(cd '$scratch/prefix' && find . -type f -o -type l | wc -l) -eq 6 ] || (cd '$scratch/prefix' && find . -type f -o -type l; false)"
+  sh -c "[ \$(cd '$scratch/prefix' && find . -type f -o -type l | wc -l) -eq 7 ] || (cd '$scratch/prefix' && find . -type f -o -type l; false)"
 
 echo "== cpack: Debian package"
 (cd "$scratch" && cpack -G DEB -B "$scratch/pkg" --config "$build/CPackConfig.cmake" >cpack.log 2>&1) || {
@@ -67,6 +70,8 @@ check_layout "$scratch/root/usr" package
 check "package: the program is stripped" sh -c "file -b '$scratch/root/usr/lib/angulon/angulon' | grep -q ', stripped'"
 check "package: every library the program needs is found" \
   sh -c "! ldd '$scratch/root/usr/lib/angulon/angulon' | grep 'not found'"
+check "package: bin/angulon --version prints the version" \
+  test "$("$scratch/root/usr/bin/angulon" --version)" = "Angulon 1.0"
 # Started through its link, it must come up and keep running until stopped.
 set +e
 QT_QPA_PLATFORM=offscreen QT_QPA_OFFSCREEN_NO_GLX=1 timeout -s TERM 5 "$scratch/root/usr/bin/angulon" >"$scratch/run.log" 2>&1

@@ -39,6 +39,8 @@ public:
     QLabel *Label15, *Label16, *Label17, *Label12, *Label13, *Label14, *Label25, *lblMeasuredAngle;
     QLineEdit *edDeg1, *edMin1, *edSec1;
     QPushButton *Button2;
+    QLabel *lblMeasuredUncertainty;
+    QPushButton *btnCopyReading;
     TRadioGroup *RadioGroup2, *RadioGroup1;
     QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4;
     QLabel *Label18, *lblThick, *Label19, *Label26, *Label20, *Label21;
@@ -138,6 +140,9 @@ public:
     void TrackBar1MouseDown(QObject *Sender);
     void CalcMeasuredAngle();
     void Button2Click(QObject *Sender);
+    void btnCopyReadingClick(QObject *Sender);
+    // Alt+arrow on the Measure page: Steps movement steps of the selected circle.
+    void MoveCircleByKey(int Direction, int Steps);
     void edDeg1Enter(QObject *Sender);
     void edDeg1Click(QObject *Sender);
     void edDeg1Change(QObject *Sender);

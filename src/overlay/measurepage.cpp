@@ -6,9 +6,14 @@
 #include "calc/angle.h"
 #include "entry/numtext.h"
 #include "overlay/geometry.h"
+#include "overlay/keymove.h"
+#include "overlay/reading.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QScreen>
+#include <QShortcut>
 #include <optional>
 #include <stdexcept>
 
@@ -32,6 +37,12 @@ void TForm2::BuildMeasurePage()
     lblMeasuredAngle = MakeLabel(b, "lblMeasuredAngle", QString(), 106, 70, 161, 16);
     Button2 = Make<QPushButton>(b, "Button2", 135, 96, 112, 25);
     Button2->setText(QStringLiteral("Copy to Calculate"));
+    lblMeasuredUncertainty = MakeLabel(b, "lblMeasuredUncertainty", QString(), 10, 86, 124, 14);
+    btnCopyReading = Make<QPushButton>(b, "btnCopyReading", 10, 100, 121, 22);
+    btnCopyReading->setText(QStringLiteral("Copy reading"));
+    auto *copyReading = new QAction(QStringLiteral("Copy reading"), lblMeasuredAngle);
+    lblMeasuredAngle->addAction(copyReading);
+    lblMeasuredAngle->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     RadioGroup2 = new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")}, 2);
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
@@ -115,6 +126,19 @@ void TForm2::BuildMeasurePage()
     WireBox(edMin1, &TForm2::edMin1Enter, &TForm2::edMin1Click, &TForm2::edMin1Change, &TForm2::edMin1Exit);
     WireBox(edSec1, &TForm2::edSec1Enter, &TForm2::edSec1Click, &TForm2::edSec1Change, &TForm2::edSec1Exit);
     Wire(Button2, &QPushButton::clicked, &TForm2::Button2Click);
+    Wire(btnCopyReading, &QPushButton::clicked, &TForm2::btnCopyReadingClick);
+    Wire(copyReading, &QAction::triggered, &TForm2::btnCopyReadingClick);
+    // Whichever control has the focus; MoveCircleByKey ignores them off this page.
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down}) {
+        for (const bool shift : {false, true}) {
+            const overlay::KeyMove move = overlay::KeyboardMove(key, shift);
+            auto *keys = new QShortcut(
+                QKeySequence(QKeyCombination(shift ? Qt::AltModifier | Qt::ShiftModifier : Qt::AltModifier, key)),
+                this);
+            connect(keys, &QShortcut::activated, this,
+                    [this, move] { Guard([=, this] { MoveCircleByKey(move.direction, move.steps); }); });
+        }
+    }
     Wire(RadioGroup2, &TRadioGroup::itemClicked, &TForm2::RadioGroup2Click);
     Wire(RadioGroup1, &TRadioGroup::itemClicked, &TForm2::RadioGroup1Click);
     Wire(SpeedButton1, &QToolButton::pressed, &TForm2::SpeedButton1MouseDown);
@@ -172,6 +196,12 @@ void TForm2::CheckScreenScales()
 }
 
 namespace {
+// What the two reading labels show, for "Copy reading".
+struct {
+    long double measured = 0;
+    std::optional<long double> uncertainty;
+} Shown;
+
 TShape *SelectedCircle()
 {
     return BaseSelected ? MainForm->shpBase : MeasureForm->ShpMeasure1;
@@ -385,6 +415,32 @@ void TForm2::CalcMeasuredAngle()
     }
     MeasuredAngle = m;
     lblMeasuredAngle->setText(angle::MeasuredCaption(m, DecimalSymbol));
+    const auto u = reading::Uncertainty(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
+    lblMeasuredUncertainty->setText(reading::UncertaintyCaption(m, u, DecimalSymbol));
+    Shown = {m, u};
+}
+
+void TForm2::btnCopyReadingClick(QObject *)
+{
+    QGuiApplication::clipboard()->setText(reading::ClipboardLine(Shown.measured, Shown.uncertainty, DecimalSymbol));
+}
+
+void TForm2::MoveCircleByKey(int Direction, int Steps)
+{
+    if (CurrentPage != 1 || pnlMeasure->isHidden())
+        return;
+    // The arrow buttons' direction is theirs again afterwards, whatever happens.
+    struct Restore {
+        int kept;
+        ~Restore() { MoveDirection = kept; }
+    } restore{MoveDirection};
+    MoveDirection = Direction;
+    for (int i = 0; i < Steps; ++i) {
+        if (BaseSelected)
+            MainForm->Timer1Timer(nullptr);
+        else
+            MainForm->Timer2Timer(nullptr);
+    }
 }
 
 void TForm2::Button2Click(QObject *)

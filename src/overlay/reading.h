@@ -1,0 +1,33 @@
+#pragma once
+// A reading of the measuring circles: how far to trust it, and the texts it is
+// shown and copied as. Each diameter is fitted by eye to about one pixel.
+
+#include <QChar>
+#include <QString>
+#include <optional>
+
+namespace reading {
+
+// The larger half-width of B·(m−1)/(b+1) … B·(m+1)/(b−1) around B·m/b:
+// U = B·(b+m) / (b·(b−1)), in degrees. Nothing for a base of one pixel or less.
+std::optional<long double> Uncertainty(long double baseDegrees, int baseWidth, int measureWidth);
+
+// Degrees, minutes and seconds with the seconds rounded to the nearest tenth,
+// carried into minutes and degrees.
+struct Dms {
+    long double d = 0, m = 0, s = 0;
+};
+Dms RoundedToTenths(long double degrees);
+
+// "± d : m : s (p %)", the percentage relative to the measured angle with one
+// decimal; without it for a zero measured angle; empty without an uncertainty.
+QString UncertaintyCaption(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol);
+
+// One line for the clipboard: "d° m′ s″ ± d° m′ s″ (a° ± u°)", the measured
+// angle split as its label shows it, the decimal degrees with six decimals.
+QString ClipboardLine(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol);
+
+// A fixed number of decimals with the given decimal symbol.
+QString Fixed(long double value, int decimals, QChar decimalSymbol);
+
+} // namespace reading
