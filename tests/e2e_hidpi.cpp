@@ -31,7 +31,7 @@ int Dev(int logical)
 
 // The screen once it has settled (two grabs alike): a large overlay at a large
 // scale can take a while to reach the X server.
-QImage GrabScreen()
+QImage SettledScreen()
 {
     QImage last;
     for (int i = 0; i < 20; ++i) {
@@ -172,7 +172,7 @@ void TstHiDpiE2E::ringsExact()
     Form2->CalcMeasuredAngle();
     QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("1 : 0 : 0 (deg : min : sec)"));
 
-    const QImage screen = GrabScreen();
+    const QImage screen = SettledScreen();
     QCOMPARE(screen.size(), QSize(Dev(kLogicalWidth), Dev(kLogicalHeight)));
     const QRect square = DeviceSquare(MainForm);
     QCOMPARE(DeviceSquare(MeasureForm), square);
@@ -241,7 +241,7 @@ void TstHiDpiE2E::hatchedCircleExact()
     QVERIFY(CompareForm->lblObjectSize->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(CompareForm));
 
-    const QImage screen = GrabScreen();
+    const QImage screen = SettledScreen();
     const QRect square = DeviceSquare(CompareForm);
     QCOMPARE(DeviceSquare(MainForm), square);
     QRegion masks;

@@ -31,8 +31,11 @@ void SetMask(QWidget *window, const QRegion &device)
     const WId id = window->winId(); // creates the native window if it does not exist yet
     // An empty region would mean "no mask" and show the whole white square.
     const QRegion shape = device.isEmpty() ? QRegion(-1, -1, 1, 1) : device;
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t *c = x11->connection();
+    // Only the xcb platform's connection shapes our windows (the offscreen
+    // platform can offer an X11 interface of its own without one).
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t *c =
+            x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr) {
         std::vector<xcb_rectangle_t> rects;
         rects.reserve(size_t(shape.rectCount()));
         for (const QRect &r : shape)
