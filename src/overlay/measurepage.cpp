@@ -111,7 +111,7 @@ void TForm2::BuildMeasurePage()
     lblScreenWarning = MakeLabel(p, "lblScreenWarning",
                                  QStringLiteral("The two circles are on screens of different scale: the measured "
                                                 "angle is not valid."),
-                                 6, 259, 454, 18, true);
+                                 6, 257, 454, 15, true);
     {
         QFont f = lblScreenWarning->font();
         f.setPixelSize(11);
