@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QShowEvent>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include <xcb/shape.h>
@@ -65,26 +67,56 @@ void SetMask(QWidget *window, const QRegion &device)
     window->windowHandle()->setMask(logical);
 }
 
+// Lines wider than a pixel are filled as the rectangles a flat-capped stroke
+// would make: the stroker costs several times as much, and at a scale factor
+// every line is wider than a pixel.
 void DrawSpokes(QPainter &p, const QPoint &c, const QPen &pen, int radius)
 {
-    p.setPen(pen);
+    QLine lines[16];
     for (int i = 0; i < 8; ++i) {
         const Offset o = SpokeOffset(radius, i);
-        p.drawLine(c, c + QPoint(o.dx, o.dy));
-        p.drawLine(c, c - QPoint(o.dx, o.dy));
+        lines[2 * i] = QLine(c, c + QPoint(o.dx, o.dy));
+        lines[2 * i + 1] = QLine(c, c - QPoint(o.dx, o.dy));
+    }
+    if (pen.width() <= 1) {
+        p.setPen(pen);
+        p.drawLines(lines, 16);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(pen.color());
+    const qreal half = pen.width() / 2.0;
+    for (const QLine &l : lines) {
+        const QPointF d = QPointF(l.p2() - l.p1());
+        const qreal length = std::hypot(d.x(), d.y());
+        if (length == 0)
+            continue;
+        const QPointF n(-d.y() / length * half, d.x() / length * half);
+        const QPointF a = QPointF(l.p1()), b = QPointF(l.p2());
+        const QPointF quad[4] = {a + n, b + n, b - n, a - n};
+        p.drawConvexPolygon(quad, 4);
     }
 }
 
-// The ring as a framed circle draws it: the outline inside the bounds.
+// The ring as a framed circle draws it: the outline inside the bounds. A
+// wider outline is the band between two ellipses, filled, for the same reason.
 void DrawRing(QPainter &p, const QRect &ring, QPen pen)
 {
-    if (ring.width() <= 0 || ring.height() <= 0)
-        return;
-    pen.setJoinStyle(Qt::MiterJoin);
     const int pw = pen.width();
-    p.setPen(pw > 0 ? pen : QPen(Qt::NoPen));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ring.adjusted(pw / 2, pw / 2, -(pw + 1) / 2, -(pw + 1) / 2));
+    if (ring.width() <= 0 || ring.height() <= 0 || pw <= 0)
+        return;
+    if (pw == 1) {
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ring.adjusted(0, 0, -1, -1));
+        return;
+    }
+    QPainterPath band;
+    band.setFillRule(Qt::OddEvenFill);
+    band.addEllipse(QRectF(ring));
+    band.addEllipse(QRectF(ring.adjusted(pw, pw, -pw, -pw)));
+    p.fillPath(band, pen.color());
 }
 } // namespace
 
@@ -125,16 +157,23 @@ void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink)
 
 QRegion RingRegion(const DeviceRing &ring)
 {
-    const QSize window(ring.windowWidth, ring.windowHeight);
-    if (window.isEmpty())
+    // Only the ring's square can hold ink (spokes end at the rim), and at a large
+    // scale factor the window is four times the pixels: draw and scan just that.
+    const int margin = std::max(ring.penWidth, 2 * ring.tickWidth) + 2;
+    const QRect box = QRect(ring.centreX - ring.diameter / 2 - margin, ring.centreY - ring.diameter / 2 - margin,
+                            ring.diameter + 2 * margin, ring.diameter + 2 * margin)
+                          .intersected(QRect(0, 0, ring.windowWidth, ring.windowHeight));
+    if (box.isEmpty())
         return {};
     // 32-bit pixels: the raster engine's fast paths paint these several times
     // faster than a one-bit image, which more than pays for the larger fill.
     static QImage canvas;
-    if (canvas.size() != window)
-        canvas = QImage(window, QImage::Format_RGB32);
+    if (canvas.width() < box.width() || canvas.height() < box.height())
+        canvas = QImage(box.size().expandedTo(canvas.size()), QImage::Format_RGB32);
     {
         QPainter p(&canvas);
+        p.setClipRect(QRect(QPoint(0, 0), box.size()));
+        p.translate(-box.topLeft());
         DrawRingOverlay(p, ring, Qt::black);
     }
 
@@ -142,38 +181,40 @@ QRegion RingRegion(const DeviceRing &ring)
     std::vector<QRect> rects;
     std::vector<QRect> row, previous;
     int bandStart = 0;
-    const int w = window.width();
+    const int w = box.width();
     const quint32 key = kKeyColour.rgb();
     const quint64 keyPair = (quint64(key) << 32) | key;
     auto flush = [&](int y) {
         for (QRect r : previous) {
             r.setTop(bandStart);
             r.setBottom(y - 1);
-            rects.push_back(r);
+            rects.push_back(r.translated(box.topLeft()));
         }
     };
-    for (int y = 0; y < window.height(); ++y) {
-        row.clear();
-        const quint32 *line = reinterpret_cast<const quint32 *>(canvas.constScanLine(y));
-        int x = 0;
-        while (x < w) {
+    auto scan = [&](const quint32 *line, int y, int x, int end) {
+        while (x < end) {
             // Skip key pixels two at a time.
-            while (x + 1 < w) {
+            while (x + 1 < end) {
                 quint64 pair;
                 std::memcpy(&pair, line + x, sizeof pair);
                 if (pair != keyPair)
                     break;
                 x += 2;
             }
-            while (x < w && line[x] == key)
+            while (x < end && line[x] == key)
                 ++x;
-            if (x >= w)
+            if (x >= end)
                 break;
             const int start = x;
-            while (x < w && line[x] != key)
+            while (x < end && line[x] != key)
                 ++x;
             row.emplace_back(start, y, x - start, 1);
         }
+    };
+    for (int y = 0; y < box.height(); ++y) {
+        row.clear();
+        const quint32 *line = reinterpret_cast<const quint32 *>(canvas.constScanLine(y));
+        scan(line, y, 0, w);
         const bool same = row.size() == previous.size() &&
                           std::equal(row.begin(), row.end(), previous.begin(), [](const QRect &a, const QRect &b) {
                               return a.left() == b.left() && a.right() == b.right();
@@ -184,7 +225,7 @@ QRegion RingRegion(const DeviceRing &ring)
             bandStart = y;
         }
     }
-    flush(window.height());
+    flush(box.height());
 
     QRegion region;
     if (!rects.empty())
