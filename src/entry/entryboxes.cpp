@@ -124,6 +124,7 @@ void TForm2::edDistanceEnter(QObject *)
 {
     BoxEnter(edDistance);
     PrevDistSizeText = edDistance->text();
+    distanceEntryText_ = PrevDistSizeText;
 }
 void TForm2::edDistanceClick(QObject *)
 {
@@ -146,6 +147,7 @@ void TForm2::edSizeEnter(QObject *)
 {
     BoxEnter(edSize);
     PrevDistSizeText = edSize->text();
+    sizeEntryText_ = PrevDistSizeText;
 }
 void TForm2::edSizeClick(QObject *)
 {

@@ -5,6 +5,7 @@
 #include "app/msgbox.h"
 #include "calc/angle.h"
 #include "entry/numtext.h"
+#include "fault/sigfpe.h"
 #include "overlay/geometry.h"
 
 #include <QApplication>
@@ -120,6 +121,12 @@ void TForm2::BuildMeasurePage()
     Wire(TrackBar1, &QSlider::valueChanged, &TForm2::TrackBar1Change);
     OnEvent(TrackBar3, QEvent::MouseButtonPress, [this](QEvent *) { TrackBar3MouseDown(TrackBar3); });
     OnEvent(TrackBar1, QEvent::MouseButtonPress, [this](QEvent *) { TrackBar1MouseDown(TrackBar1); });
+    // Keys and the wheel move a bar without a press: a refusal after them must
+    // go back to where they started, not to the last press.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::Wheel}) {
+        OnEvent(TrackBar3, type, [this](QEvent *) { RememberBarPositions(); });
+        OnEvent(TrackBar1, type, [this](QEvent *) { RememberBarPositions(); });
+    }
 }
 
 // ---- handlers
@@ -197,6 +204,9 @@ void TForm2::RadioGroup2Click(QObject *)
     const bool base = item == 0;
     const int keep = base ? BaseFinePosition : MeasureFinePosition;
     BaseSelected = base;
+    // A refusal while the bars take this circle's positions keeps its size.
+    SavedCoarsePosition = CoarsePosition();
+    SavedFinePosition = keep;
     TrackBar3->setValue(CoarsePosition());
     TrackBar3Change(TrackBar3);
     FinePosition() = keep;
@@ -322,8 +332,7 @@ void TForm2::TrackBar1Change(QObject *)
 
 void TForm2::TrackBar3MouseDown(QObject *)
 {
-    SavedCoarsePosition = TrackBar3->value();
-    SavedFinePosition = TrackBar1->value();
+    RememberBarPositions();
 }
 
 void TForm2::TrackBar1MouseDown(QObject *)
@@ -331,11 +340,22 @@ void TForm2::TrackBar1MouseDown(QObject *)
     TrackBar3MouseDown(TrackBar1);
 }
 
+void TForm2::RememberBarPositions()
+{
+    SavedCoarsePosition = TrackBar3->value();
+    SavedFinePosition = TrackBar1->value();
+}
+
 void TForm2::CalcMeasuredAngle()
 {
-    const long double base = BoxAngle(edDeg1, edMin1, edSec1);
-    const long double m = angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
-    if (m > angle::kMeasuredLimit) {
+    long double m = -1;
+    try {
+        const long double base = BoxAngle(edDeg1, edMin1, edSec1);
+        m = angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
+    } catch (const ESigFpe &) {
+        // Beyond the extended range is beyond the limit too.
+    }
+    if (!angle::MeasuredInRange(m)) {
         QApplication::beep();
         TrackBar3->setValue(SavedCoarsePosition);
         TrackBar1->setValue(SavedFinePosition);
@@ -347,6 +367,12 @@ void TForm2::CalcMeasuredAngle()
 
 void TForm2::Button2Click(QObject *)
 {
+    // After a refusal MeasuredAngle may still hold an angle of the Calculate
+    // page, which no box of it would take.
+    if (!angle::MeasuredInRange(MeasuredAngle)) {
+        QApplication::beep();
+        return;
+    }
     const angle::Dms t = angle::TruncatingSplit(MeasuredAngle);
     edDeg->setText(angle::WholeText(t.d));
     edMin->setText(angle::WholeText(t.m));
@@ -372,6 +398,7 @@ void TForm2::edDeg1Change(QObject *)
 }
 void TForm2::edDeg1Exit(QObject *)
 {
+    RememberBarPositions();
     CalcMeasuredAngle();
 }
 void TForm2::edMin1Enter(QObject *)
@@ -388,6 +415,7 @@ void TForm2::edMin1Change(QObject *)
 }
 void TForm2::edMin1Exit(QObject *)
 {
+    RememberBarPositions();
     CalcMeasuredAngle();
 }
 void TForm2::edSec1Enter(QObject *)
@@ -404,5 +432,6 @@ void TForm2::edSec1Change(QObject *)
 }
 void TForm2::edSec1Exit(QObject *)
 {
+    RememberBarPositions();
     CalcMeasuredAngle();
 }
