@@ -4,6 +4,7 @@
 // a few units in the last place away.
 #include "convert/units.h"
 #include "fault/sigfpe.h"
+#include "regional.h"
 
 #include <QTest>
 #include <charconv>
