@@ -408,6 +408,16 @@ void TstMeasurePage::refusalAfterKeyboardSteps()
     QTest::keyClick(Form2->TrackBar1, Qt::Key_End);
     QCOMPARE(Form2->TrackBar1->value(), 0);
     QCOMPARE(Measure()->width(), 847);
+    // A coarse step refused while the fine bar is off 0: the refusal inside
+    // puts back both bars, and the circle keeps the size they give.
+    Form2->TrackBar1->setValue(3);
+    Form2->TrackBar3->setFocus();
+    QTest::keyClick(Form2->TrackBar3, Qt::Key_End);
+    QCOMPARE(Form2->TrackBar3->value(), 89);
+    QCOMPARE(Form2->TrackBar1->value(), 3);
+    QCOMPARE(Measure()->width(), 850);
+    QCOMPARE(MeasureCoarsePosition, 89);
+    QCOMPARE(MeasureFinePosition, 3);
     QCOMPARE(log.texts, QStringList());
 }
 

@@ -310,12 +310,16 @@ void TForm2::cbHideMeasureChange(QObject *)
 // handlers again inside; the positions are therefore read from the bars.
 void TForm2::TrackBar3Change(QObject *)
 {
+    const int coarse = TrackBar3->value();
     TrackBar1->setValue(0);
-    ResizeSelectedCircle(overlay::CircleDiameter(TrackBar3->value(), 0, CircleScale()));
+    // A refusal inside has put both bars back and sized the circle for them.
+    if (TrackBar3->value() != coarse || TrackBar1->value() != 0)
+        return;
+    ResizeSelectedCircle(overlay::CircleDiameter(coarse, 0, CircleScale()));
     CalcMeasuredAngle();
     CentreSelectedCircle();
     CoarsePosition() = TrackBar3->value();
-    FinePosition() = 0;
+    FinePosition() = TrackBar1->value();
     if (!BaseSelected && cbShowCompare->isChecked())
         CalculateComparison();
 }
