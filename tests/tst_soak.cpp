@@ -134,6 +134,10 @@ private:
     QString label_;
     long double measured_ = 0;
     bool calcOwnsMeasured_ = false;
+    // The amount box's text at the last check, and whether it was typed with
+    // the focus kept there since the last conversion.
+    QString amountText_ = QStringLiteral("0");
+    bool amountPending_ = false;
     // The tour has sized the base circle; the measure circle keeps its design
     // size until it is first selected.
     bool toured_ = false, measureSized_ = false;
@@ -551,8 +555,13 @@ QString Soak::Check()
     }
 
     // The Convert result belongs to the amount and units shown, once the amount
-    // box is left (typing converts nothing).
-    if (Form2->focusWidget() != Form2->Edit1) {
+    // box is left or a unit picked. Typing converts nothing, and neither does a
+    // focus that goes with the window (minimising) rather than leaving the box.
+    {
+        const bool focused = Form2->focusWidget() == Form2->Edit1;
+        if (focused && Form2->Edit1->text() != amountText_)
+            amountPending_ = true;
+        amountText_ = Form2->Edit1->text();
         const auto amount = numtext::ReadDecimal(Form2->Edit1->text(), d);
         std::optional<long double> r;
         try {
@@ -563,14 +572,19 @@ QString Soak::Check()
         const QString want = copy == units::Copy::TooLarge
                                  ? QStringLiteral("############")
                                  : pattern::Format(*r, pattern::kResult, d, QLocale().groupSeparator());
-        if (Form2->lblResult->text() != want)
+        const bool copyable = copy == units::Copy::Allowed;
+        const bool current = Form2->lblResult->text() == want && Form2->Button3->isEnabled() == copyable &&
+                             Form2->Button4->isEnabled() == copyable;
+        if (current)
+            amountPending_ = false;
+        const bool judged = !amountPending_ && !focused; // not typed and still unconverted
+        if (judged && Form2->lblResult->text() != want)
             broken << QStringLiteral("Convert shows %1 for %2 from unit %3 to %4, not %5")
                           .arg(Quoted(Form2->lblResult->text()), Quoted(Form2->Edit1->text()))
                           .arg(Form2->ComboBox3->currentIndex())
                           .arg(Form2->ComboBox4->currentIndex())
                           .arg(Quoted(want));
-        const bool copyable = copy == units::Copy::Allowed;
-        if (Form2->Button3->isEnabled() != copyable || Form2->Button4->isEnabled() != copyable)
+        else if (judged && !current)
             broken
                 << QStringLiteral("Convert copy buttons %1 for %2").arg(Form2->Button3->isEnabled()).arg(Quoted(want));
     }
