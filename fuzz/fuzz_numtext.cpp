@@ -1,11 +1,20 @@
-// libFuzzer target for the number text rules and the general number format.
+// libFuzzer target for the number text rules and the code behind them.
 //
 // The first input byte chooses the decimal symbol, how the rest is decoded
 // (UTF-8 or Latin-1) and whether it is a text or the bits of a value. Each
 // text is judged by an independent reading of the rules and compared with
-// numtext; each value that reads is written back and read again.
+// numtext; each value that reads is written back and read again. Every value
+// a box accepts then goes where the program takes it: the angle splits and
+// their texts, the measured angle and its caption, the comparison, the
+// conversion, and the patterns the labels show, read back as the copy
+// buttons read them. A sanitizer report, an escaped fault or a broken round
+// trip aborts.
 
+#include "calc/angle.h"
+#include "compare/comparison.h"
+#include "convert/units.h"
 #include "entry/numtext.h"
+#include "fault/sigfpe.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -18,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -249,6 +259,202 @@ void CheckGrouping(const QString &text, QChar d)
     CHECK(numtext::RemoveGroupingSymbols(r, d) == r, text, r);
 }
 
+// ---- beyond the text rules
+
+// A shown number made readable again and read, as the copy buttons do.
+std::optional<long double> ReadShown(const QString &shown, QChar d, const QString &group)
+{
+    return numtext::ReadDecimal(pattern::Ungroup(shown, d, group), d);
+}
+
+// The regional thousands separators a decimal symbol may meet.
+QStringList GroupSeparators(QChar d)
+{
+    return {QString(numtext::GroupingSymbol(d)), QStringLiteral("\u00a0"), QStringLiteral("\u202f"),
+            QStringLiteral("'")};
+}
+
+// A pattern's text reads back as the value to within its decimals, and the
+// value read is shown the same way again.
+void CheckPattern(long double v, pattern::Pattern p, QChar d, const QString &origin)
+{
+    if (!std::isfinite(v) || (p.minWholeDigits == 0 && std::fabs(v) < 1))
+        return;
+    for (const QString &group : GroupSeparators(d)) {
+        const QString shown = pattern::Format(v, p, d, group);
+        const QString detail = origin + QStringLiteral(" value ") + Show(v) + QStringLiteral(" shown ") + shown;
+        const auto r = ReadShown(shown, d, group);
+        CHECK(r, shown, detail);
+        // Beyond 10^18 the general format's 15 digits, below it 18 digits and the pattern's decimals.
+        const long double relative = std::fabs(v) >= 1e18L ? 1e-14L : 1e-17L;
+        const long double tolerance = 0.5L * std::pow(10.0L, -p.decimals) * (1 + 1e-9L) + std::fabs(v) * relative;
+        CHECK(std::fabs(*r - v) <= tolerance, shown, detail + QStringLiteral(" read ") + Show(*r));
+        CHECK(pattern::Format(*r, p, d, group) == shown, shown, detail + QStringLiteral(" read ") + Show(*r));
+    }
+}
+
+// The Convert page: every conversion of an amount, its display and its copy.
+void CheckConvert(long double amount, QChar d)
+{
+    for (int from = 0; from < units::kUnitCount; ++from)
+        for (int to = 0; to < units::kUnitCount; ++to) {
+            long double r;
+            try {
+                r = units::Convert(amount, from, to);
+            } catch (const ESigFpe &) {
+                continue; // shown as too large
+            }
+            const QString origin = QStringLiteral("convert %1 -> %2").arg(from).arg(to);
+            CheckPattern(r, pattern::kResult, d, origin);
+            if (units::CopyDecision(r) != units::Copy::Allowed)
+                continue;
+            // What the copy buttons put into a box, which must take it as a number.
+            const QString group = GroupSeparators(d).value(0);
+            const auto read = ReadShown(pattern::Format(r, pattern::kResult, d, group), d, group);
+            CHECK(read, Show(r), origin);
+            long double copied = 0;
+            try {
+                copied = fpu::RoundTo(*read, 3);
+            } catch (const ESigFpe &) {
+                Fail("copy of a copyable result faulted", Show(r), origin);
+            }
+            const QString text = numtext::FormatGeneral(copied, d);
+            CHECK(numtext::ReadDecimal(text, d), text, origin);
+        }
+}
+
+// The Compare page: any size against every entry, on any ring and window.
+void CheckCompare(long double size, int w, int h, QChar d)
+{
+    if (size == 0)
+        return; // the page explains that no size is entered
+    for (int unit = 0; unit < units::kUnitCount; ++unit)
+        for (int entry = 0; entry < comparison::kEntryCount; ++entry)
+            for (bool asRadius : {false, true}) {
+                comparison::Outcome o;
+                try {
+                    o = comparison::Compare(unit, entry, size, asRadius, w, h);
+                } catch (const ESigFpe &) {
+                    Fail("the comparison faulted", Show(size), QStringLiteral("unit %1 entry %2").arg(unit).arg(entry));
+                }
+                const QString detail =
+                    QStringLiteral("unit %1 entry %2 w %3 h %4 p %5").arg(unit).arg(entry).arg(w).arg(h).arg(Show(o.p));
+                if (o.reason == comparison::Reason::None) {
+                    CHECK(o.p > 10 && o.p <= 2.0L * h, Show(size), detail);
+                    CHECK(fpu::RoundToInt64(o.p) <= 2LL * h, Show(size), detail);
+                } else {
+                    const QString sentence = comparison::RefusalSentence(QStringLiteral("X"), o.reason, size,
+                                                                         units::UnitName(unit), d, QStringLiteral(","));
+                    CHECK(sentence.endsWith(units::UnitName(unit) + QLatin1Char('.')), sentence, detail);
+                }
+            }
+    CheckPattern(size, pattern::kSize, d, QStringLiteral("size"));
+    CheckPattern(size, pattern::kWhole, d, QStringLiteral("size, whole"));
+}
+
+// The texts of the three angle boxes are accepted by those boxes.
+void CheckAngleBoxes(const angle::AngleTexts &t, QChar d, const QString &origin)
+{
+    CHECK(!numtext::IntegerEntryError(t.deg, QString(), numtext::kDegreesMaximum), t.deg, origin);
+    CHECK(!numtext::IntegerEntryError(t.min, QString(), numtext::kMinutesMaximum), t.min, origin);
+    CHECK(!numtext::FloatEntryError(t.sec, QString(), numtext::kSecondsMaximum, d), t.sec, origin);
+}
+
+// The Measure page with a base angle read from the boxes, and Copy to Calculate.
+void CheckMeasured(long double base, int wb, int wm, QChar d)
+{
+    long double m;
+    try {
+        m = angle::Measured(base, wb, wm);
+    } catch (const ESigFpe &) {
+        return; // refused
+    }
+    if (!angle::MeasuredInRange(m))
+        return; // refused
+    const QString origin = QStringLiteral("measured base %1 widths %2 %3").arg(Show(base)).arg(wb).arg(wm);
+    const QString caption = angle::MeasuredCaption(m, d);
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]+) : ([0-9]+) : [0-9]+(?:[.,][0-9])? \\(deg : min : sec\\)")));
+    const auto match = shape.match(caption);
+    CHECK(match.hasMatch(), caption, origin);
+    CHECK(match.captured(1).toInt() <= 89 && match.captured(2).toInt() <= 59, caption, origin);
+    const angle::Dms t = angle::TruncatingSplit(m);
+    QString sec = numtext::FormatGeneral(t.s, d);
+    if (sec == QStringLiteral("0"))
+        sec = numtext::ZeroSecondsText(d);
+    CheckAngleBoxes({angle::WholeText(t.d), angle::WholeText(t.m), sec}, d, origin);
+}
+
+// The Calculate page: the angle of two lengths, written into its boxes and
+// checked; a length computed from an angle, shown rounded.
+void CheckCalculate(long double distance, long double size, long double degrees, int places, QChar d)
+{
+    const QString origin = QStringLiteral("distance %1 size %2").arg(Show(distance), Show(size));
+    try {
+        const long double theta = angle::FromLengths(distance, size);
+        const angle::RoundedDms r = angle::RoundingSplit(theta);
+        const angle::AngleTexts written = angle::Texts(r.result, d);
+        (void)angle::AngleDisagrees(distance, size, written, d);
+        if (theta >= 0 && theta < 89.99L)
+            CheckAngleBoxes(written, d, origin);
+    } catch (const ESigFpe &) {
+        // reported as an inappropriate ratio
+    }
+    for (bool computeSize : {false, true}) {
+        long double v;
+        try {
+            v = computeSize ? angle::SizeFromAngle(degrees, distance) : angle::DistanceFromAngle(degrees, size);
+            v = fpu::RoundTo(v, places);
+        } catch (const ESigFpe &) {
+            continue; // reported as too large to compute
+        }
+        const QString text = numtext::FormatGeneral(v, d);
+        CHECK(numtext::ReadDecimal(text, d), text, origin);
+    }
+}
+
+// Whole numbers of any size become texts or a fault, never undefined behaviour.
+void CheckWholeText(long double v)
+{
+    try {
+        const QString t = angle::WholeText(std::truncl(v));
+        CHECK(!t.isEmpty(), Show(v), QString());
+    } catch (const ESigFpe &) {
+        CHECK(!(std::fabs(v) < 9e18L), Show(v), QStringLiteral("refused in range"));
+    }
+}
+
+// Everything a value that some box accepts goes through.
+void CheckBeyond(const QString &text, QChar d, std::uint8_t knobs)
+{
+    const int w = 1 + (knobs & 0x0f) * 61;          // 1 … 916 pixels
+    const int h = 100 + ((knobs >> 4) & 0x0f) * 60; // 100 … 1000 pixels
+    const int places = knobs & 3;
+    const auto v = numtext::ReadDecimal(text, d);
+    if (v)
+        CheckWholeText(*v);
+    // Distance, size and the amount to convert.
+    if (v && !numtext::FloatEntryError(text, QString(), numtext::kLengthMaximum, d)) {
+        CheckConvert(*v, d);
+        CheckCompare(*v, w, h, d);
+        for (long double other : {1.0L, 1e-3L, 1e10L, -5.0L})
+            for (long double degrees : {0.0L, 1e-5L, 30.5L, 89.99L}) {
+                CheckCalculate(*v, other, degrees, places, d);
+                CheckCalculate(other, *v, degrees, places, d);
+            }
+    }
+    // A seconds box (the base angle's too, which the Measure page scales).
+    if (v && !numtext::FloatEntryError(text, QString(), numtext::kSecondsMaximum, d))
+        for (long double degrees : {0.0L, 1.0L, 89.0L})
+            CheckMeasured(angle::FromDms(degrees, 0, *v), w, 1 + int(knobs) * 4, d);
+    // Whole degrees and minutes.
+    if (const auto k = numtext::ReadInteger(text);
+        k && !numtext::IntegerEntryError(text, QString(), numtext::kDegreesMaximum)) {
+        CheckMeasured(angle::FromDms(*k, 0, 0), w, 1 + int(knobs) * 4, d);
+        CheckMeasured(angle::FromDms(0, *k, 0), w, 1 + int(knobs) * 4, d);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -281,6 +487,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CheckGrouping(text, sym);
         if (const auto v = numtext::ReadDecimal(text, sym))
             CheckRoundTrip(*v, sym, QStringLiteral("text"));
+        CheckBeyond(text, sym, data[size - 1]);
     }
     CheckInteger(text);
     return 0;

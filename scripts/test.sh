@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Angulon and runs every test (installing what it needs), in four parts:
-#   1. the normal build and its tests
+#   1. the normal build and its tests, run twice: as they are and in German
+#      regional settings (a decimal comma)
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   3. a 60-second fuzzing run over the number text rules (scripts/fuzz.sh)
 #   4. installation, the Debian package and the desktop files
@@ -21,6 +22,10 @@ section "1/4 Build and tests"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE packaging
+# Each test sets the regional settings it assumes, so a developer's own (here a
+# decimal comma) changes no result.
+echo "The same tests once more in the locale de_DE.UTF-8"
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE packaging
 
 section "2/4 Tests built with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B "$build-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DANGULON_SANITIZE=ON >/dev/null

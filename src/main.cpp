@@ -1,5 +1,6 @@
 #include "app/angulon.h"
 #include "app/cmdline.h"
+#include "app/platformstart.h"
 #include "fault/sigfpe.h"
 
 #include <QApplication>
@@ -13,7 +14,9 @@ int main(int argc, char *argv[])
     // The overlays place themselves on the screen, which no Wayland client may do.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    BeginPlatformStart();
     QApplication app(argc, argv);
+    EndPlatformStart();
     app.setQuitOnLastWindowClosed(false);
     CreateWindows();
     if (StartupWasRefused())

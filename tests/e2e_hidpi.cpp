@@ -4,6 +4,7 @@
 // a whole process, so main() takes it from the row named on the command line
 // (e2e_hidpi ringsExact:2) and starts an X server of the matching size.
 
+#include "regional.h"
 #include "testutil.h"
 #include "xvfb.h"
 

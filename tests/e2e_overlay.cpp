@@ -2,6 +2,7 @@
 // where clicks go, stacking above other programs and minimising. Each test
 // starts its own Xvfb (and openbox where a window manager is needed).
 
+#include "regional.h"
 #include "testutil.h"
 #include "xvfb.h"
 

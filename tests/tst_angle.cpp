@@ -1,10 +1,12 @@
 #include "calc/angle.h"
 #include "fault/sigfpe.h"
+#include "regional.h"
 
 #include "longdouble.h"
 
 #include <QTest>
 #include <cmath>
+#include <limits>
 
 // Expected angles were worked out at 40 digits with bc -l, not with this code.
 namespace {
@@ -48,6 +50,10 @@ private slots:
     void measured();
     void measuredCaption_data();
     void measuredCaption();
+    void wholeTextOfAnyValue_data();
+    void wholeTextOfAnyValue();
+    void measuredRange_data();
+    void measuredRange();
 };
 
 void TstAngle::fromLengths_data()
@@ -418,6 +424,51 @@ void TstAngle::measuredCaption()
     QFETCH(QChar, symbol);
     QFETCH(QString, caption);
     QCOMPARE(angle::MeasuredCaption(degrees, symbol), caption);
+}
+
+// A whole number outside the 64-bit range has no text: it is a fault, never an
+// undefined conversion.
+void TstAngle::wholeTextOfAnyValue_data()
+{
+    QTest::addColumn<long double>("value");
+    QTest::addColumn<QString>("text"); // empty: ESigFpe
+    QTest::newRow("89") << 89.0L << "89";
+    QTest::newRow("negative zero") << -0.0L << "0";
+    QTest::newRow("lowest 64-bit") << -0x1p63L << "-9223372036854775808";
+    QTest::newRow("highest 64-bit") << 0x1p63L - 1 << "9223372036854775807";
+    QTest::newRow("2^63") << 0x1p63L << "";
+    QTest::newRow("-1e30 seconds as degrees") << -2.8e26L << "";
+    QTest::newRow("end of the range") << -1e4932L << "";
+    QTest::newRow("NaN") << std::numeric_limits<long double>::quiet_NaN() << "";
+}
+
+void TstAngle::wholeTextOfAnyValue()
+{
+    QFETCH(long double, value);
+    QFETCH(QString, text);
+    if (text.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(ESigFpe, angle::WholeText(value));
+    else
+        QCOMPARE(angle::WholeText(value), text);
+}
+
+void TstAngle::measuredRange_data()
+{
+    QTest::addColumn<long double>("degrees");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("0") << 0.0L << true;
+    QTest::newRow("the limit") << angle::kMeasuredLimit << true;
+    QTest::newRow("above the limit") << 90.0L << false;
+    QTest::newRow("a hair below 0") << -1e-4000L << false;
+    QTest::newRow("negative") << -2.8e26L << false;
+    QTest::newRow("NaN") << std::numeric_limits<long double>::quiet_NaN() << false;
+}
+
+void TstAngle::measuredRange()
+{
+    QFETCH(long double, degrees);
+    QFETCH(bool, shown);
+    QCOMPARE(angle::MeasuredInRange(degrees), shown);
 }
 
 QTEST_APPLESS_MAIN(TstAngle)

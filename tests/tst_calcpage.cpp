@@ -2,6 +2,7 @@
 // rounding, the recomputed and checked angle, Clear, refused and too large
 // results, the comma as decimal symbol, and the page's layout.
 
+#include "regional.h"
 #include "testutil.h"
 
 #include "entry/numtext.h"
@@ -66,6 +67,7 @@ private slots:
     void reCalcAngle_data();
     void reCalcAngle();
     void reCalcAngleRatioFails();
+    void tickWithTheFocusInTheOtherBox();
     void reCalcAngleAboveEightyNine();
     void calcAngleTickAndUntick();
     void vetAngle_data();
@@ -73,6 +75,7 @@ private slots:
     void refusedResultKeepsTheValue_data();
     void refusedResultKeepsTheValue();
     void resultTooLargeToRound();
+    void resultBeyondTheExtendedRange();
     void clearReturnsToStart();
     void commaAsDecimalSymbol();
     void layout_data();
@@ -218,6 +221,30 @@ void TstCalcPage::reCalcAngleRatioFails()
     QCOMPARE(AngleTexts(), (QStringList{"28", "57", "18"}));
     QCOMPARE(MeasuredAngle, measured);
     QVERIFY(!Form2->lblWarning->isVisible());
+}
+
+// Ticking "Calculate angle" recomputes from the size box while the focus may be
+// in the distance box: a failure gives the size box back its own text, never
+// the distance's.
+void TstCalcPage::tickWithTheFocusInTheOtherBox()
+{
+    RealBoxes boxes;
+    Start();
+    TypeInto(Form2->edSize, QStringLiteral("4"));
+    Leave(Form2->edSize);
+    TypeInto(Form2->edSize, QStringLiteral("50"));
+    Leave(Form2->edSize);
+    TypeInto(Form2->edDistance, QStringLiteral("10"));
+    Leave(Form2->edDistance);
+    Enter(Form2->edDistance);
+    QTest::mouseClick(Form2->cbCalcAngle, Qt::LeftButton);
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot calculate the angle subtended by the object.\r\r"
+                                                     "Inappropriate ratio of distance to size.\r\r"
+                                                     "Reinstating previous entry of 4.")});
+    QCOMPARE(Form2->edSize->text(), QStringLiteral("4"));
+    QCOMPARE(Num(SizeValue), QStringLiteral("4"));
+    QCOMPARE(Form2->edDistance->text(), QStringLiteral("10"));
+    QCOMPARE(Num(DistanceValue), QStringLiteral("10"));
 }
 
 void TstCalcPage::reCalcAngleAboveEightyNine()
@@ -378,6 +405,22 @@ void TstCalcPage::resultTooLargeToRound()
     QCOMPARE(Form2->edSize->text(), sizeText);
     QCOMPARE(Num(SizeValue), QStringLiteral("-1e+16"));
     QCOMPARE(Form2->lblWarning->isVisible(), warning);
+    QVERIFY(!SizeCalculated && !DistanceCalculated);
+}
+
+// A huge negative length typed with an exponent takes the result beyond the
+// extended range: reported as too large, nothing stored, no internal fault.
+void TstCalcPage::resultBeyondTheExtendedRange()
+{
+    RealBoxes boxes;
+    Start();
+    PasteInto(Form2->edDistance, QStringLiteral("-1E4932"));
+    Leave(Form2->edDistance);
+    SetAngle(QStringLiteral("89"), QStringLiteral("0"), QStringLiteral("0.0"));
+    Calculate();
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("The result is too large to compute.")});
+    QCOMPARE(Form2->edSize->text(), QStringLiteral("0"));
+    QCOMPARE(Num(SizeValue), QStringLiteral("0"));
     QVERIFY(!SizeCalculated && !DistanceCalculated);
 }
 

@@ -1,6 +1,7 @@
 // The command line: the options as parsed, and the program run with them.
 
 #include "app/cmdline.h"
+#include "regional.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

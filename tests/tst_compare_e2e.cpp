@@ -5,6 +5,7 @@
 #include "entry/numtext.h"
 #include "overlay/mainform.h"
 #include "overlay/measureform.h"
+#include "regional.h"
 #include "testutil.h"
 #include "xvfb.h"
 

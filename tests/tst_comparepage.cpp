@@ -2,6 +2,7 @@
 // and Sun marker, the looks, the refusals, and how the computation and the
 // "Show comparison" box run each other.
 #include "compare/compareform.h"
+#include "regional.h"
 #include "testutil.h"
 
 #include <QBitmap>
@@ -50,6 +51,7 @@ private slots:
     void circleFollowsSizeUnitAndRing();
     void solarSystemShowsSunMarker();
     void refusalAndZeroSize();
+    void tinySizeIsTooLargeToShow();
     void commaDecimalSymbolGroupsWithFullStops();
     void showComparisonAndComputationRunEachOther();
     void coloursAndThickness();
@@ -177,6 +179,30 @@ void TstComparePage::refusalAndZeroSize()
     QCOMPARE(Form2->lblCurrentSize->text(), QString());
     QVERIFY(!CompareForm->isVisible());
     QVERIFY(!Form2->cbShowCompare->isEnabled());
+}
+
+// A size so small that the scale leaves the extended range: the page switch
+// completes and says why, and later calculations go on without a fault.
+void TstComparePage::tinySizeIsTooLargeToShow()
+{
+    MessageLog log;
+    Start();
+    SetSize(QStringLiteral("1E-4931"), 0);
+    Form2->cbExtra->setChecked(true);
+    Form2->TabControl1->setCurrentIndex(2);
+    QCOMPARE(log.texts, QStringList());
+    QCOMPARE(CurrentPage, 2);
+    QVERIFY(Form2->pnlCompare->isVisible());
+    QVERIFY(!Form2->pnlCalc->isVisible());
+    QVERIFY(Form2->lblCannotDisplay->isVisible());
+    QCOMPARE(Form2->lblCompareTemp->text(),
+             QStringLiteral("The Olympic Marathon (26 miles, 42 kilometers) is too large to compare on screen "
+                            "against the measured size of 0 Kilometers."));
+    QVERIFY(!CompareForm->isVisible());
+    Form2->TabControl1->setCurrentIndex(0);
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    QCOMPARE(log.texts, QStringList());
+    QCOMPARE(CurrentPage, 0);
 }
 
 void TstComparePage::commaDecimalSymbolGroupsWithFullStops()

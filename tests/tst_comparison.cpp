@@ -3,6 +3,7 @@
 #include "convert/units.h"
 #include "fault/sigfpe.h"
 #include "longdouble.h"
+#include "regional.h"
 
 #include <QTest>
 #include <cmath>
@@ -47,6 +48,8 @@ private slots:
     void negativeSizeIsTooSmall();
     void entryTexts_data();
     void entryTexts();
+    void beyondTheExtendedRange_data();
+    void beyondTheExtendedRange();
     void sentences_data();
     void sentences();
     void labelsAndSunMarker();
@@ -169,6 +172,34 @@ void TstComparison::entryTexts()
     QFETCH(QChar, decimal);
     QFETCH(QString, expected);
     QCOMPARE(comparison::EntryText(entry, decimal), expected);
+// A ratio or a diameter that leaves the extended range is a refusal like any
+// circle too large or too small, never a fault.
+void TstComparison::beyondTheExtendedRange_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("tiny size: ratio") << 0 << 0 << "1e-4931" << int(Reason::TooLarge);
+    QTest::newRow("tiny size, divided first") << 0 << 2 << "1e-4931" << int(Reason::TooLarge);
+    QTest::newRow("tiny size: diameter") << 0 << 1 << "1.2756e-4927" << int(Reason::TooLarge);
+    QTest::newRow("tiny negative size") << 5 << 8 << "-1e-4931" << int(Reason::TooSmall);
+    QTest::newRow("huge negative size") << 4 << 1 << "-1e4930" << int(Reason::TooSmall);
+}
+
+void TstComparison::beyondTheExtendedRange()
+{
+    QFETCH(int, unit);
+    QFETCH(int, entry);
+    QFETCH(QString, size);
+    QFETCH(int, reason);
+    comparison::Outcome o;
+    try {
+        o = comparison::Compare(unit, entry, Parse(size.toLatin1().constData()), false, 100, 540);
+    } catch (const ESigFpe &) {
+        QFAIL("the fault escaped");
+    }
+    QCOMPARE(int(o.reason), reason);
 }
 
 void TstComparison::sentences_data()

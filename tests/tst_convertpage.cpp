@@ -1,6 +1,7 @@
 // The Convert page: when it converts, how the result shows, when it may be
 // copied and what arrives in the distance and size boxes.
 #include "convert/units.h"
+#include "regional.h"
 #include "testutil.h"
 
 #include <QLocale>
@@ -44,7 +45,8 @@ private slots:
     void groupingSwissApostrophe();
     void unitChoiceConvertsTypingDoesNot();
     void amountBoxChecks();
-    void overflowIsReportedAndChangesNothing();
+    void overflowIsTooLargeToCompute();
+    void clearConvertsBetweenTheUnitsShown();
 };
 
 void TstConvertPage::resultAndCopy_data()
@@ -221,7 +223,9 @@ void TstConvertPage::amountBoxChecks()
     QCOMPARE(log.texts.size(), 2);
 }
 
-void TstConvertPage::overflowIsReportedAndChangesNothing()
+// A conversion beyond the extended range is too large to compute: the result
+// of the amount before must not stay on show, ready to be copied.
+void TstConvertPage::overflowIsTooLargeToCompute()
 {
     MessageLog log;
     Start();
@@ -231,10 +235,40 @@ void TstConvertPage::overflowIsReportedAndChangesNothing()
     PasteInto(Form2->Edit1, QStringLiteral("-1E4920"));
     Form2->ComboBox3->setCurrentIndex(8);
     emit Form2->ComboBox3->activated(8);
-    QCOMPARE(log.texts, QStringList{QStringLiteral("SIGFPE")});
-    QCOMPARE(log.kinds.value(0), msgbox::Kind::Error);
-    QCOMPARE(Form2->lblResult->text(), QStringLiteral("7"));
+    QCOMPARE(log.texts, QStringList());
+    QCOMPARE(Form2->lblResult->text(), QStringLiteral("############"));
+    QVERIFY(!Form2->Button3->isEnabled());
+    QVERIFY(!Form2->Button4->isEnabled());
+    QVERIFY(Form2->lblCannot->isVisible());
+    QCOMPARE(Form2->lblCannot->text(), kTooLarge);
+    QCOMPARE(Form2->lblCannot->x(), 135);
+    // The next amount that converts is shown and copyable again.
+    Convert(QStringLiteral("2"), 0, 0);
+    QCOMPARE(Form2->lblResult->text(), QStringLiteral("2"));
     QVERIFY(Form2->Button3->isEnabled());
+    QVERIFY(!Form2->lblCannot->isVisible());
+}
+
+// Clear puts both unit lists back on their first unit; the result shown is then
+// the amount between those, and that is what a copy carries.
+void TstConvertPage::clearConvertsBetweenTheUnitsShown()
+{
+    MessageLog log;
+    Start();
+    OpenConvertPage();
+    Convert(QStringLiteral("10"), 1, 0);
+    QCOMPARE(Form2->lblResult->text(), QStringLiteral("16.09344"));
+    Form2->TabControl1->setCurrentIndex(0);
+    QTest::mouseClick(Form2->btnClear, Qt::LeftButton);
+    Form2->cbExtra->setChecked(true);
+    Form2->TabControl1->setCurrentIndex(3);
+    QCOMPARE(Form2->ComboBox3->currentIndex(), 0);
+    QCOMPARE(Form2->ComboBox4->currentIndex(), 0);
+    QCOMPARE(Form2->Edit1->text(), QStringLiteral("10"));
+    QCOMPARE(Form2->lblResult->text(), QStringLiteral("10"));
+    QTest::mouseClick(Form2->Button3, Qt::LeftButton);
+    QCOMPARE(Form2->edDistance->text(), QStringLiteral("10"));
+    QCOMPARE(log.texts, QStringList());
 }
 
 QTEST_MAIN(TstConvertPage)

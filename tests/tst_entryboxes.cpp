@@ -2,6 +2,7 @@
 // checked, a refused text is reported in a real message box and the last good
 // text comes back; the distance and size values follow their boxes.
 
+#include "regional.h"
 #include "testutil.h"
 
 #include "entry/numtext.h"

@@ -1,4 +1,5 @@
 #include "fault/sigfpe.h"
+#include "regional.h"
 
 #include "longdouble.h"
 

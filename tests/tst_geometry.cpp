@@ -1,4 +1,5 @@
 #include "overlay/geometry.h"
+#include "regional.h"
 
 #include <QTest>
 

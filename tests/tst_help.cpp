@@ -2,12 +2,14 @@
 // viewer, and the page shown before comes back. A stand-in viewer on PATH
 // records the arguments it is given.
 
+#include "regional.h"
 #include "testutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace testutil;
@@ -70,6 +72,7 @@ private slots:
     void helpReturnsToThePageBefore_data();
     void helpReturnsToThePageBefore();
     void noViewer();
+    void missingPage();
     void oddFileNameIsOneArgument();
     void renamedProgramInAnOddFolder();
 };
@@ -146,11 +149,27 @@ void TstHelp::noViewer()
     QCOMPARE(log.texts.size(), 2);
 }
 
+void TstHelp::missingPage()
+{
+    StandInViewer viewer;
+    MessageLog log;
+    Start();
+    Form2->LaunchCHMHelp(QStringLiteral("no-such-page.html"));
+    QCOMPARE(log.texts, QStringList{QStringLiteral("Problem locating << no-such-page.html >>")});
+    QCOMPARE(log.kinds, QList<msgbox::Kind>{msgbox::Kind::Error});
+    QTest::qWait(300);
+    QCOMPARE(viewer.Calls().size(), 0);
+}
+
 void TstHelp::oddFileNameIsOneArgument()
 {
     StandInViewer viewer;
     Start();
     const QString name = QStringLiteral("a b 'c\" d; rm -rf x $(y).html");
+    QFile page(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    const auto remove = qScopeGuard([&page] { page.remove(); });
     Form2->LaunchCHMHelp(name);
     QTRY_COMPARE(viewer.Calls().size(), 1);
     QCOMPARE(viewer.Calls()[0], QStringList{QCoreApplication::applicationDirPath() + QLatin1Char('/') + name});
@@ -166,6 +185,7 @@ void TstHelp::renamedProgramInAnOddFolder()
     QVERIFY(QDir().mkpath(folder));
     const QString program = folder + QStringLiteral("/angulon-dev");
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::copy(ExpectedHelpPath(), folder + QStringLiteral("/angulon-dev.html")));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("EXPECTED_HELP_NAME"), QStringLiteral("angulon-dev.html"));

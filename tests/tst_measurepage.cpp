@@ -1,6 +1,7 @@
 // The Measure page: sizing, selecting, hiding and colouring the circles, and
 // the measured angle.
 
+#include "regional.h"
 #include "testutil.h"
 
 using namespace testutil;
@@ -59,6 +60,11 @@ private slots:
     void measuredAngle();
     void refusalPutsTheBarsBack();
     void refusalFromABaseBox();
+    void refusalAfterKeyboardSteps_data();
+    void refusalAfterKeyboardSteps();
+    void angleOutsideTheRangeIsRefused_data();
+    void angleOutsideTheRangeIsRefused();
+    void copyOnlyAnAngleInRange();
     void copyToCalculate();
 };
 
@@ -354,15 +360,119 @@ void TstMeasurePage::refusalPutsTheBarsBack()
 
 void TstMeasurePage::refusalFromABaseBox()
 {
-    // Before any press on a bar the saved positions are 0 and 0.
+    // No press on a bar before: the bars stay where they are, not at the
+    // positions of some earlier press (or 0 and 0, which would collapse the circle).
     ShowMeasurePage();
     Form2->RadioGroup2->Item(1)->click();
     Form2->TrackBar3->setValue(40);
+    Form2->TrackBar1->setValue(3);
+    const QString shown = Form2->lblMeasuredAngle->text();
     SetBaseAngle(QStringLiteral("89"), QStringLiteral("0"), QStringLiteral("0"));
-    QCOMPARE(Form2->TrackBar3->value(), 0);
+    QCOMPARE(Form2->TrackBar3->value(), 40);
+    QCOMPARE(Form2->TrackBar1->value(), 3);
+    QCOMPARE(Measure()->width(), 383);
+    QCOMPARE(Form2->lblMeasuredAngle->text(), shown);
+}
+
+void TstMeasurePage::refusalAfterKeyboardSteps_data()
+{
+    QTest::addColumn<bool>("pressBefore"); // a drag elsewhere first leaves its own positions saved
+    QTest::newRow("no press before") << false;
+    QTest::newRow("a press before") << true;
+}
+
+// Keys move a bar without a mouse press; a refused step goes back to where the
+// keys started, whatever an earlier press left.
+void TstMeasurePage::refusalAfterKeyboardSteps()
+{
+    QFETCH(bool, pressBefore);
+    MessageLog log;
+    ShowMeasurePage();
+    SetBaseAngle(QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("0"));
+    Form2->RadioGroup2->Item(1)->click();
+    if (pressBefore)
+        Drag(Form2->TrackBar3, 5);
+    Form2->TrackBar3->setValue(80);
+    Form2->TrackBar3->setFocus();
+    QTest::keyClick(Form2->TrackBar3, Qt::Key_Right);
+    QCOMPARE(Form2->TrackBar3->value(), 81);
+    const QString shown = Form2->lblMeasuredAngle->text();
+    QTest::keyClick(Form2->TrackBar3, Qt::Key_End);
+    QCOMPARE(Form2->TrackBar3->value(), 81);
     QCOMPARE(Form2->TrackBar1->value(), 0);
-    QCOMPARE(Measure()->width(), 0);
-    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 0 : 0 (deg : min : sec)"));
+    QCOMPARE(Measure()->width(), 771);
+    QCOMPARE(Form2->lblMeasuredAngle->text(), shown);
+    // The fine bar from the keyboard likewise.
+    Form2->TrackBar3->setValue(89);
+    Form2->TrackBar1->setFocus();
+    QTest::keyClick(Form2->TrackBar1, Qt::Key_End);
+    QCOMPARE(Form2->TrackBar1->value(), 0);
+    QCOMPARE(Measure()->width(), 847);
+    // A coarse step refused while the fine bar is off 0: the refusal inside
+    // puts back both bars, and the circle keeps the size they give.
+    Form2->TrackBar1->setValue(3);
+    Form2->TrackBar3->setFocus();
+    QTest::keyClick(Form2->TrackBar3, Qt::Key_End);
+    QCOMPARE(Form2->TrackBar3->value(), 89);
+    QCOMPARE(Form2->TrackBar1->value(), 3);
+    QCOMPARE(Measure()->width(), 850);
+    QCOMPARE(MeasureCoarsePosition, 89);
+    QCOMPARE(MeasureFinePosition, 3);
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TstMeasurePage::angleOutsideTheRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("deg");
+    QTest::addColumn<QString>("sec");
+    QTest::newRow("negative seconds") << "0"
+                                      << "-1e30";
+    QTest::newRow("negative degrees") << "-1"
+                                      << "0";
+    QTest::newRow("seconds at the end of the extended range") << "0"
+                                                              << "-1E4932";
+}
+
+// A negative measured angle is refused as a too large one is: the alert, the
+// label and MeasuredAngle unchanged, nothing shown that a box would refuse.
+void TstMeasurePage::angleOutsideTheRangeIsRefused()
+{
+    QFETCH(QString, deg);
+    QFETCH(QString, sec);
+    MessageLog log;
+    ShowMeasurePage();
+    Form2->RadioGroup2->Item(1)->click();
+    SetBaseAngle(QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("0"));
+    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 15 : 0 (deg : min : sec)"));
+    // Pasted: a sign typed alone is not a number yet.
+    PasteInto(Form2->edDeg1, deg);
+    PasteInto(Form2->edSec1, sec);
+    Leave(Form2->edSec1);
+    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 15 : 0 (deg : min : sec)"));
+    QCOMPARE(double(MeasuredAngle), 0.25);
+    QCOMPARE(Form2->TrackBar3->value(), 10);
+    QCOMPARE(Measure()->width(), 95);
+    QCOMPARE(log.texts, QStringList());
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QCOMPARE(QStringList({Form2->edDeg->text(), Form2->edMin->text(), Form2->edSec->text()}),
+             QStringList({"0", "15", "0.0"}));
+    QCOMPARE(log.texts, QStringList());
+}
+
+// MeasuredAngle may hold an angle of the Calculate page outside 0 … 89.9999°
+// (after a refused measurement): "Copy to Calculate" copies nothing then.
+void TstMeasurePage::copyOnlyAnAngleInRange()
+{
+    MessageLog log;
+    ShowMeasurePage();
+    for (long double outside : {-28.0L, 120.0L}) {
+        MeasuredAngle = outside;
+        QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+        QCOMPARE(QStringList({Form2->edDeg->text(), Form2->edMin->text(), Form2->edSec->text()}),
+                 QStringList({"0", "0", "0.0"}));
+        QCOMPARE(Form2->TabControl1->currentIndex(), 1);
+        QCOMPARE(log.texts, QStringList());
+    }
 }
 
 void TstMeasurePage::copyToCalculate()

@@ -1,4 +1,5 @@
 #include "entry/numtext.h"
+#include "regional.h"
 
 #include "longdouble.h"
 

@@ -3,6 +3,7 @@
 
 #include "overlay/geometry.h"
 #include "overlay/overlayform.h"
+#include "regional.h"
 #include "testutil.h"
 
 #include <QFile>

@@ -1,5 +1,6 @@
 // Switching pages and the window options of the control window.
 
+#include "regional.h"
 #include "testutil.h"
 
 #include <QWindow>
@@ -67,6 +68,7 @@ private slots:
     void nightVision();
     void minimiseOnMeasure();
     void minimiseOnCalculate();
+    void minimiseStopsAHeldArrow();
 };
 
 void TstPages::startState()
@@ -277,6 +279,24 @@ void TstPages::minimiseOnMeasure()
     Form2->showMinimized();
     Form2->showNormal();
     QCOMPARE(Overlays(), QStringLiteral("-M-"));
+}
+
+// The release of an arrow held while the window is minimised never comes: the
+// movement must stop with the overlays.
+void TstPages::minimiseStopsAHeldArrow()
+{
+    Start();
+    Form2->TabControl1->setCurrentIndex(1);
+    for (int circle : {0, 1}) {
+        Form2->RadioGroup2->Item(circle)->click();
+        QTest::mousePress(Form2->SpeedButton3, Qt::LeftButton);
+        QVERIFY(MainForm->Timer1->isActive() || MainForm->Timer2->isActive());
+        Form2->showMinimized();
+        QVERIFY(!MainForm->Timer1->isActive());
+        QVERIFY(!MainForm->Timer2->isActive());
+        Form2->showNormal();
+        QTest::mouseRelease(Form2->SpeedButton3, Qt::LeftButton);
+    }
 }
 
 void TstPages::minimiseOnCalculate()

@@ -4,6 +4,7 @@
 
 #include "overlay/keymove.h"
 #include "overlay/reading.h"
+#include "regional.h"
 
 #include "longdouble.h"
 

@@ -5,6 +5,7 @@
 #include "compare/compareform.h"
 #include "overlay/mainform.h"
 #include "overlay/measureform.h"
+#include "regional.h"
 
 #include "testutil.h"
 

@@ -2,6 +2,7 @@
 // B (1280 × 1024) of the same scale, and C, a HiDPI screen (2560 × 1440 device
 // pixels at twice the DPI, so 1280 × 720 logical pixels at a ratio of 2).
 
+#include "regional.h"
 #include "testutil.h"
 
 #include <QFile>

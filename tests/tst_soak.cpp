@@ -5,13 +5,19 @@
 // ANGULON_SOAK_SEED=<n> replays a run (the seed is printed at the start);
 // ANGULON_SOAK_ACTIONS=<n> sets the number of actions (default 3000).
 
+#include "calc/angle.h"
+#include "convert/units.h"
 #include "entry/numtext.h"
+#include "fault/sigfpe.h"
+#include "overlay/geometry.h"
+#include "regional.h"
 #include "testutil.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLocale>
 #include <QPixmapCache>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -21,6 +27,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <optional>
 #include <random>
 
 using namespace testutil;
@@ -29,6 +36,7 @@ class TstSoak : public QObject {
     Q_OBJECT
 private slots:
     void randomActions();
+    void largeHatchedCircle();
 };
 
 namespace {
@@ -110,6 +118,8 @@ private:
     template <class T> T Pick(const QList<T> &l) { return l[Below(int(l.size()))]; }
 
     QString RandomText();
+    // Numbers at the ends of the extended range: huge negatives, tiny exponents.
+    QString ExtremeText();
     QList<QLineEdit *> Boxes() const;
     bool Usable(QWidget *w) const { return w && w->isVisible() && w->isEnabled(); }
 
@@ -120,6 +130,17 @@ private:
     int placesDistance_ = 0, placesSize_ = 0;
     QString distText_, sizeText_;
     long double distValue_ = 0, sizeValue_ = 0;
+    // The measured angle caption and value at the last check.
+    QString label_;
+    long double measured_ = 0;
+    bool calcOwnsMeasured_ = false;
+    // The amount box's text at the last check, and whether it was typed with
+    // the focus kept there since the last conversion.
+    QString amountText_ = QStringLiteral("0");
+    bool amountPending_ = false;
+    // The tour has sized the base circle; the measure circle keeps its design
+    // size until it is first selected.
+    bool toured_ = false, measureSized_ = false;
 };
 
 QList<QLineEdit *> Soak::Boxes() const
@@ -137,7 +158,9 @@ QString Soak::RandomText()
             s += QChar('0' + Below(10));
         return s;
     };
-    switch (Below(12)) {
+    switch (Below(13)) {
+    case 12:
+        return ExtremeText();
     case 0:
         return digits(1 + Below(3));
     case 1:
@@ -176,6 +199,24 @@ QString Soak::RandomText()
         return digits(1 + Below(11)) + d + digits(1 + Below(3));
     default:
         return digits(1 + Below(2)) + d + digits(1);
+    }
+}
+
+QString Soak::ExtremeText()
+{
+    const QChar d = DecimalSymbol;
+    const QString mantissa =
+        QString::number(1 + Below(9)) + (Chance(50) ? QString(d) + QString::number(Below(10)) : "");
+    switch (Below(4)) {
+    case 0: // beyond any length: huge and negative
+        return QStringLiteral("-") + mantissa + QStringLiteral("E") + QString::number(4900 + Below(33));
+    case 1:
+        return QStringLiteral("-") + mantissa + QStringLiteral("e") + QString::number(10 + Below(300));
+    case 2: // tiny, either sign, into and below the denormals
+        return (Chance(30) ? QStringLiteral("-") : QString()) + mantissa + QStringLiteral("E-") +
+               QString::number(4900 + Below(60));
+    default:
+        return mantissa + QStringLiteral("e-") + QString::number(10 + Below(300));
     }
 }
 
@@ -226,7 +267,14 @@ QString Soak::Act()
     if (kind < 30 && !boxes.isEmpty()) {
         QLineEdit *box = Pick(boxes);
         const QString text = RandomText();
-        switch (Below(4)) {
+        switch (Below(5)) {
+        case 4: {
+            // A sign typed alone is refused, so extremes arrive whole, pasted.
+            const QString extreme = ExtremeText();
+            PasteInto(box, extreme);
+            what = QStringLiteral("paste %1 into %2").arg(Quoted(extreme), box->objectName());
+            break;
+        }
         case 0:
             Enter(box);
             box->selectAll();
@@ -415,6 +463,8 @@ void Soak::Tour()
     QTest::mouseClick(Form2->TabControl1, Qt::LeftButton, {}, Form2->TabControl1->tabRect(0).center());
     QTest::mouseClick(Form2->btnClear, Qt::LeftButton);
     NoteBoxTexts(QStringLiteral("calc: tour"));
+    toured_ = true;
+    measureSized_ = true; // Clear sizes both circles
 }
 
 QString Soak::Check()
@@ -486,8 +536,105 @@ QString Soak::Check()
     limits("MainForm", *MainForm);
     limits("MeasureForm", *MeasureForm);
 
-    // Error boxes: the program's own messages, or SIGFPE where a result
-    // overflows; anything else is an exception that escaped a handler.
+    // The panel shown is the one of the selected tab; the Help tab never stays selected.
+    {
+        const int tab = Form2->TabControl1->currentIndex();
+        const bool five = Form2->TabControl1->count() == 5;
+        QFrame *const pages[] = {Form2->pnlCalc, Form2->pnlMeasure, Form2->pnlCompare, Form2->pnlConvert};
+        const int page = tab <= 1 ? tab : (five && tab <= 3 ? tab : -1);
+        if (page < 0)
+            broken << QStringLiteral("tab %1 of %2 selected").arg(tab).arg(Form2->TabControl1->count());
+        for (int i = 0; i < 4; ++i)
+            if (pages[i]->isVisibleTo(Form2) != (i == page))
+                broken << QStringLiteral("tab %1 selected, %2 %3")
+                              .arg(tab)
+                              .arg(pages[i]->objectName(),
+                                   pages[i]->isVisibleTo(Form2) ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        if (page >= 0 && CurrentPage != page)
+            broken << QStringLiteral("tab %1 selected, CurrentPage %2").arg(tab).arg(CurrentPage);
+    }
+
+    // The Convert result belongs to the amount and units shown, once the amount
+    // box is left or a unit picked. Typing converts nothing, and neither does a
+    // focus that goes with the window (minimising) rather than leaving the box.
+    {
+        const bool focused = Form2->focusWidget() == Form2->Edit1;
+        if (focused && Form2->Edit1->text() != amountText_)
+            amountPending_ = true;
+        amountText_ = Form2->Edit1->text();
+        const auto amount = numtext::ReadDecimal(Form2->Edit1->text(), d);
+        std::optional<long double> r;
+        try {
+            r = units::Convert(amount.value_or(0), Form2->ComboBox3->currentIndex(), Form2->ComboBox4->currentIndex());
+        } catch (const ESigFpe &) {
+        }
+        const units::Copy copy = r ? units::CopyDecision(*r) : units::Copy::TooLarge;
+        const QString want = copy == units::Copy::TooLarge
+                                 ? QStringLiteral("############")
+                                 : pattern::Format(*r, pattern::kResult, d, QLocale().groupSeparator());
+        const bool copyable = copy == units::Copy::Allowed;
+        const bool current = Form2->lblResult->text() == want && Form2->Button3->isEnabled() == copyable &&
+                             Form2->Button4->isEnabled() == copyable;
+        if (current)
+            amountPending_ = false;
+        const bool judged = !amountPending_ && !focused; // not typed and still unconverted
+        if (judged && Form2->lblResult->text() != want)
+            broken << QStringLiteral("Convert shows %1 for %2 from unit %3 to %4, not %5")
+                          .arg(Quoted(Form2->lblResult->text()), Quoted(Form2->Edit1->text()))
+                          .arg(Form2->ComboBox3->currentIndex())
+                          .arg(Form2->ComboBox4->currentIndex())
+                          .arg(Quoted(want));
+        else if (judged && !current)
+            broken
+                << QStringLiteral("Convert copy buttons %1 for %2").arg(Form2->Button3->isEnabled()).arg(Quoted(want));
+    }
+
+    // The measured angle caption shows MeasuredAngle, unless the Calculate
+    // page wrote MeasuredAngle after the last measurement that was accepted.
+    {
+        const QString label = Form2->lblMeasuredAngle->text();
+        if (label != label_)
+            calcOwnsMeasured_ = false;
+        else if (MeasuredAngle != measured_)
+            calcOwnsMeasured_ = true;
+        if (label.contains(QLatin1Char('-')))
+            broken << QStringLiteral("measured angle %1").arg(Quoted(label));
+        else if (!label.isEmpty() && !calcOwnsMeasured_ && label != angle::MeasuredCaption(MeasuredAngle, d))
+            broken << QStringLiteral("measured angle %1, MeasuredAngle %2")
+                          .arg(Quoted(label), numtext::FormatGeneral(MeasuredAngle, d));
+        label_ = label;
+        measured_ = MeasuredAngle;
+    }
+
+    // The circles have the sizes their track bar positions give.
+    if (toured_) {
+        auto width = [](int coarse, int fine) { return std::max(0, overlay::CircleDiameter(coarse, fine)); };
+        const int barWidth = width(Form2->TrackBar3->value(), Form2->TrackBar1->value());
+        if (!BaseSelected)
+            measureSized_ = true;
+        auto circle = [&](const char *name, const TShape *s, bool selected, int coarse, int fine) {
+            const int want = selected ? barWidth : width(coarse, fine);
+            if (s->width() != want || s->height() != want)
+                broken << QStringLiteral("%1 %2 x %3, its bars give %4")
+                              .arg(QString::fromLatin1(name))
+                              .arg(s->width())
+                              .arg(s->height())
+                              .arg(want);
+        };
+        circle("base circle", MainForm->shpBase, BaseSelected, BaseCoarsePosition, BaseFinePosition);
+        if (measureSized_)
+            circle("measure circle", MeasureForm->ShpMeasure1, !BaseSelected, MeasureCoarsePosition,
+                   MeasureFinePosition);
+    }
+
+    // No arrow is held between actions: nothing moves.
+    if (MainForm->Timer1->isActive() || MainForm->Timer2->isActive())
+        broken << QStringLiteral("movement timers running: %1 %2")
+                      .arg(MainForm->Timer1->isActive())
+                      .arg(MainForm->Timer2->isActive());
+
+    // Error boxes: the program's own messages only; anything else (such as
+    // "SIGFPE") is an exception that escaped a handler.
     for (int i = 0; i < log.texts.size(); ++i) {
         if (log.kinds[i] != msgbox::Kind::Error)
             continue;
@@ -499,7 +646,7 @@ QString Soak::Check()
             kind = QStringLiteral("greater than the maximum");
         else if (t.startsWith(QStringLiteral("Cannot calculate the angle subtended by the object.")))
             kind = QStringLiteral("cannot calculate the angle");
-        else if (t == QStringLiteral("The result is too large to compute.") || t == QStringLiteral("SIGFPE"))
+        else if (t == QStringLiteral("The result is too large to compute."))
             kind = t;
         else
             broken << QStringLiteral("unexpected error box %1").arg(Quoted(t));
@@ -645,6 +792,43 @@ void TstSoak::randomActions()
         end.rssKiB <= warm.rssKiB + std::max(16 * 1024L, warm.rssKiB / 4),
         qPrintable(
             QStringLiteral("RSS grew from %1 KiB to %2 KiB (seed %3)").arg(warm.rssKiB).arg(end.rssKiB).arg(seed)));
+}
+
+// A hatched comparison circle about twice as high as its window, built
+// directly: its paint once reserved hundreds of megabytes for the clip of the
+// see-through mask.
+void TstSoak::largeHatchedCircle()
+{
+    previousHandler = qInstallMessageHandler(QuietHandler);
+    MessageLog log;
+    Start();
+    Form2->cbExtra->setChecked(true);
+    const int w = MeasureForm->ShpMeasure1->width();
+    const int h = MainForm->height();
+    // Kilometres against the Earth: p = w × 12756 / s, at most 2 × h.
+    const int s = int(std::ceil(w * 12756.0 / (2.0 * h)));
+    PasteInto(Form2->edSize, QString::number(s));
+    Leave(Form2->edSize);
+    Form2->TabControl1->setCurrentIndex(2);
+    Form2->ComboBox2->setCurrentIndex(1);
+    emit Form2->ComboBox2->activated(1);
+    QCOMPARE(log.texts, QStringList());
+    const TShape *circle = CompareForm->shpCompare;
+    QVERIFY(CompareForm->isVisible());
+    QCOMPARE(circle->brush().style(), Qt::DiagCrossPattern);
+    QVERIFY2(circle->width() > 19 * h / 10 && circle->width() <= 2 * h,
+             qPrintable(QStringLiteral("%1 pixels in a window %2 high").arg(circle->width()).arg(h)));
+
+    const long before = RssKiB();
+    for (int i = 0; i < 3; ++i) {
+        CompareForm->repaint();
+        (void)CompareForm->grab();
+        QCoreApplication::processEvents();
+    }
+    const long growth = RssKiB() - before;
+    qInfo("circle %d pixels in a window %d high: RSS +%ld KiB", circle->width(), h, growth);
+    if (!kSanitized)
+        QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("RSS grew by %1 KiB").arg(growth)));
 }
 
 QTEST_MAIN(TstSoak)

@@ -4,10 +4,12 @@
 //
 // The tests run on an offscreen screen 1920 pixels wide (see main below).
 
+#include "regional.h"
 #include "testutil.h"
 
 #include "overlay/mainform.h"
 
+#include <QProcess>
 #include <QTemporaryFile>
 
 using namespace testutil;
@@ -33,6 +35,8 @@ private slots:
     void decimalSymbolFromRegion();
     void otherDecimalSymbolIsRefused();
     void closingEndsTheProgram();
+    void noXServer_data();
+    void noXServer();
 };
 
 void TstStartup::controlWindowAtTopRight()
@@ -148,6 +152,41 @@ void TstStartup::closingEndsTheProgram()
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!MainForm->Timer1->isActive());
     QVERIFY(!MainForm->Timer2->isActive());
+}
+
+void TstStartup::noXServer_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("DISPLAY unset") << QString() << "DISPLAY is not set";
+    QTest::newRow("nobody at DISPLAY") << ":7913"
+                                       << "DISPLAY=:7913";
+}
+
+// The program itself, where no X server answers: one line and status 1, not
+// Qt's abort.
+void TstStartup::noXServer()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, says);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    if (display.isEmpty())
+        env.remove(QStringLiteral("DISPLAY"));
+    else
+        env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ANGULON_PROGRAM), {});
+    QVERIFY(program.waitForFinished(30000));
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(err.startsWith(QStringLiteral("angulon: cannot open its windows: no X server")), qPrintable(err));
+    QVERIFY2(err.contains(says), qPrintable(err));
 }
 
 // A 1920 × 1080 offscreen screen, so that the window's place can be checked

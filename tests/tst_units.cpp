@@ -6,6 +6,7 @@
 #include "entry/pattern.h"
 #include "fault/sigfpe.h"
 #include "longdouble.h"
+#include "regional.h"
 
 #include <QTest>
 #include <cmath>

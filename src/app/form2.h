@@ -210,6 +210,9 @@ private:
     // The angle of three boxes (degrees, minutes, seconds) in decimal degrees.
     static long double BoxAngle(const QLineEdit *deg, const QLineEdit *min, const QLineEdit *sec);
 
+    // The track bar positions a refused resize goes back to, taken before each change.
+    void RememberBarPositions();
+
     // The behaviours shared by the boxes of one kind.
     void BoxEnter(QLineEdit *box);
     void BoxClick(QLineEdit *box, const QString &zeroText);
@@ -219,6 +222,9 @@ private:
 
     // The box whose Enter handler ran last.
     QLineEdit *enteredBox_ = nullptr;
+    // The text each length box had when it last got the focus.
+    QString distanceEntryText_ = QStringLiteral("0");
+    QString sizeEntryText_ = QStringLiteral("0");
     // Whether the last DisplayResult left its text in the box.
     bool resultShown_ = true;
 };

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -87,9 +89,12 @@ void TForm2::TabControl1Change(QObject *)
         pnlCalc->hide();
         pnlMeasure->hide();
         pnlConvert->hide();
+        // The switch completes whatever the comparison meets.
+        auto finish = qScopeGuard([this] {
+            pnlCompare->show();
+            CurrentPage = 2;
+        });
         CalculateComparison();
-        pnlCompare->show();
-        CurrentPage = 2;
     } else if (index == 3 && count == 5) {
         MainForm->setVisible(!cbHideBase->isChecked());
         MeasureForm->setVisible(!cbHideMeasure->isChecked());
@@ -150,6 +155,9 @@ void TForm2::FormWindowStateChange(QObject *)
         MainForm->hide();
         MeasureForm->hide();
         CompareForm->hide();
+        // The arrow held down gets no release once its window is gone.
+        MainForm->Timer1->stop();
+        MainForm->Timer2->stop();
         return;
     }
     if (TabControl1->currentIndex() == 0)

@@ -75,6 +75,9 @@ RoundedDms RoundingSplit(long double degrees)
 
 QString WholeText(long double whole)
 {
+    // A real outside the range of the integer it becomes has no defined conversion.
+    if (!(whole >= -0x1p63L && whole < 0x1p63L))
+        throw ESigFpe();
     return QString::number(static_cast<qlonglong>(whole));
 }
 
@@ -139,6 +142,11 @@ long double Measured(long double baseDegrees, int baseWidth, int measureWidth)
 {
     const int wb = baseWidth <= 0 ? 1 : baseWidth;
     return fpu::Checked([&] { return baseDegrees * measureWidth / wb; });
+}
+
+bool MeasuredInRange(long double degrees)
+{
+    return degrees >= 0.0L && degrees <= kMeasuredLimit;
 }
 
 QString MeasuredCaption(long double degrees, QChar decimalSymbol)

@@ -40,6 +40,7 @@ struct RoundedDms {
 };
 RoundedDms RoundingSplit(long double degrees);
 
+// Raises ESigFpe for a value outside the signed 64-bit range (or NaN).
 QString WholeText(long double whole);
 // The seconds text: the zero-seconds text for 0, otherwise the general format.
 QString SecondsText(long double seconds, QChar decimalSymbol);
@@ -59,6 +60,8 @@ QString RatioErrorMessage(const QString &prevDistSizeText);
 // Measured angle: base angle scaled by the ratio of the two diameters on screen.
 long double Measured(long double baseDegrees, int baseWidth, int measureWidth);
 constexpr long double kMeasuredLimit = 89.9999L;
+// Whether a measured angle may be shown and copied: 0 to kMeasuredLimit.
+bool MeasuredInRange(long double degrees);
 // "d : m : s (deg : min : sec)" of the truncating split.
 QString MeasuredCaption(long double degrees, QChar decimalSymbol);
 

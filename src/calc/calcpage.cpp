@@ -132,19 +132,19 @@ void TForm2::ReCalcAngle(QObject *Sender)
     try {
         theta = angle::FromLengths(DistanceValue, SizeValue);
     } catch (...) {
-        msgbox::Error(angle::RatioErrorMessage(PrevDistSizeText));
+        // PrevDistSizeText may belong to the other box (the focus was there when
+        // "Calculate angle" was ticked): each box gets back its own text.
+        const QString own = box == edDistance ? distanceEntryText_ : box == edSize ? sizeEntryText_ : PrevDistSizeText;
+        msgbox::Error(angle::RatioErrorMessage(own));
         if (box)
-            box->setText(PrevDistSizeText);
+            box->setText(own);
         return;
     }
     MeasuredAngle = theta;
     const angle::RoundedDms split = angle::RoundingSplit(theta);
     // Each box gets its own text as the one to reinstate, so a degree value the
     // box refuses comes back as that box's previous text.
-    try {
-        WriteBox(edDeg, angle::WholeText(split.beforeCarry.d));
-    } catch (...) {
-    }
+    WriteBox(edDeg, angle::WholeText(split.beforeCarry.d));
     WriteBox(edMin, angle::WholeText(split.beforeCarry.m));
     if (split.carried) {
         WriteBox(edDeg, angle::WholeText(split.result.d));
@@ -163,12 +163,18 @@ void TForm2::Button1Click(QObject *)
     const bool size = RadioGroup3->ItemIndex() == 1;
     long double &value = size ? SizeValue : DistanceValue;
     const long double before = value;
-    if (size) {
-        SizeCalculated = true;
-        SizeValue = angle::SizeFromAngle(a, DistanceValue);
-    } else {
-        DistanceCalculated = true;
-        DistanceValue = angle::DistanceFromAngle(a, SizeValue);
+    try {
+        if (size) {
+            SizeCalculated = true;
+            SizeValue = angle::SizeFromAngle(a, DistanceValue);
+        } else {
+            DistanceCalculated = true;
+            DistanceValue = angle::DistanceFromAngle(a, SizeValue);
+        }
+    } catch (const ESigFpe &) {
+        // A huge negative length leaves the extended range; nothing was stored.
+        msgbox::Error(QStringLiteral("The result is too large to compute."));
+        return;
     }
     DisplayResult();
     if (!resultShown_) {
@@ -230,6 +236,7 @@ void TForm2::btnClearClick(QObject *)
     edSec->setText(zeroSeconds);
     // A rounded result of 0 may have left the box at "0" with no change to report.
     DistanceValue = 0;
+    distanceEntryText_ = sizeEntryText_ = QStringLiteral("0");
     cbCalcAngle->setChecked(false);
     RadioGroup3->SetItemIndex(1);
     Button1Click(Button1);
@@ -246,6 +253,9 @@ void TForm2::btnClearClick(QObject *)
 
     FormCreate(this);
     ComboBox2->setCurrentIndex(0);
+    // The unit lists are back at their first unit: the result shown must be
+    // the amount's conversion between the units shown.
+    ConvertValue();
 
     edDeg1->setText(QStringLiteral("0"));
     edMin1->setText(QStringLiteral("0"));

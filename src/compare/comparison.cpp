@@ -134,11 +134,23 @@ Ratio ScaleRatio(int unit, int entry, long double s, bool asRadius)
 
 Outcome Compare(int unit, int entry, long double s, bool asRadius, int w, int h)
 {
-    const Ratio ratio = ScaleRatio(unit, entry, s, asRadius);
+    // Every catalogue size is positive, so an overflow leaves a circle of the
+    // sign of s that is either immense (s tiny) or vanishing (s immense).
+    const Outcome overflow{0, 0, s > 0 && s < 1 ? Reason::TooLarge : Reason::TooSmall};
+    Ratio ratio;
+    try {
+        ratio = ScaleRatio(unit, entry, s, asRadius);
+    } catch (const ESigFpe &) {
+        return overflow;
+    }
     Outcome o{ratio.r, 0, ratio.reason};
     if (o.reason != Reason::None)
         return o;
-    o.p = fpu::Checked([&] { return w * o.r; });
+    try {
+        o.p = fpu::Checked([&] { return w * o.r; });
+    } catch (const ESigFpe &) {
+        return overflow;
+    }
     if (o.p <= 10)
         o.reason = Reason::TooSmall;
     if (o.p > 2 * static_cast<long double>(h))

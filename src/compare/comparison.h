@@ -30,6 +30,7 @@ Ratio ScaleRatio(int unit, int entry, long double s, bool asRadius);
 
 // The whole decision for a measure circle w pixels wide and a base overlay h
 // pixels high: the ratio, the comparison diameter p = w x r and the reason.
+// A ratio or diameter beyond the extended range is too large (or too small).
 struct Outcome {
     long double r = 0;
     long double p = 0;

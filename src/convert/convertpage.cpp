@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <QPainter>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -142,11 +143,17 @@ void TForm2::ConvertValue()
     const int from = ComboBox3->currentIndex();
     const int to = ComboBox4->currentIndex();
     const long double a = ReadNumber(Edit1->text());
-    // An overflow here is not the display's to catch.
-    const long double r = units::Convert(a, from, to);
-
-    lblResult->setText(pattern::Format(r, pattern::kResult, DecimalSymbol, QLocale().groupSeparator()));
-    const units::Copy copy = units::CopyDecision(r);
+    // A result beyond the extended range is too large to compute, like one
+    // whose rounding for the copy cannot be computed; the last result must
+    // not stay on show, copyable, for an amount it does not belong to.
+    std::optional<long double> r;
+    try {
+        r = units::Convert(a, from, to);
+    } catch (const ESigFpe &) {
+    }
+    if (r)
+        lblResult->setText(pattern::Format(*r, pattern::kResult, DecimalSymbol, QLocale().groupSeparator()));
+    const units::Copy copy = r ? units::CopyDecision(*r) : units::Copy::TooLarge;
     Button3->setEnabled(copy == units::Copy::Allowed);
     Button4->setEnabled(copy == units::Copy::Allowed);
     switch (copy) {

@@ -123,6 +123,7 @@ void TForm2::edDistanceEnter(QObject *)
 {
     BoxEnter(edDistance);
     PrevDistSizeText = edDistance->text();
+    distanceEntryText_ = PrevDistSizeText;
 }
 void TForm2::edDistanceClick(QObject *)
 {
@@ -145,6 +146,7 @@ void TForm2::edSizeEnter(QObject *)
 {
     BoxEnter(edSize);
     PrevDistSizeText = edSize->text();
+    sizeEntryText_ = PrevDistSizeText;
 }
 void TForm2::edSizeClick(QObject *)
 {

@@ -5,6 +5,7 @@
 #include "app/msgbox.h"
 #include "calc/angle.h"
 #include "entry/numtext.h"
+#include "fault/sigfpe.h"
 #include "overlay/geometry.h"
 #include "overlay/keymove.h"
 #include "overlay/reading.h"
@@ -159,6 +160,12 @@ void TForm2::BuildMeasurePage()
     Wire(TrackBar1, &QSlider::valueChanged, &TForm2::TrackBar1Change);
     OnEvent(TrackBar3, QEvent::MouseButtonPress, [this](QEvent *) { TrackBar3MouseDown(TrackBar3); });
     OnEvent(TrackBar1, QEvent::MouseButtonPress, [this](QEvent *) { TrackBar1MouseDown(TrackBar1); });
+    // Keys and the wheel move a bar without a press: a refusal after them must
+    // go back to where they started, not to the last press.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::Wheel}) {
+        OnEvent(TrackBar3, type, [this](QEvent *) { RememberBarPositions(); });
+        OnEvent(TrackBar1, type, [this](QEvent *) { RememberBarPositions(); });
+    }
 }
 
 // ---- handlers
@@ -269,6 +276,9 @@ void TForm2::RadioGroup2Click(QObject *)
     const bool base = item == 0;
     const int keep = base ? BaseFinePosition : MeasureFinePosition;
     BaseSelected = base;
+    // A refusal while the bars take this circle's positions keeps its size.
+    SavedCoarsePosition = CoarsePosition();
+    SavedFinePosition = keep;
     TrackBar3->setValue(CoarsePosition());
     TrackBar3Change(TrackBar3);
     FinePosition() = keep;
@@ -372,12 +382,16 @@ void TForm2::cbHideMeasureChange(QObject *)
 // handlers again inside; the positions are therefore read from the bars.
 void TForm2::TrackBar3Change(QObject *)
 {
+    const int coarse = TrackBar3->value();
     TrackBar1->setValue(0);
-    ResizeSelectedCircle(overlay::CircleDiameter(TrackBar3->value(), 0, CircleScale()));
+    // A refusal inside has put both bars back and sized the circle for them.
+    if (TrackBar3->value() != coarse || TrackBar1->value() != 0)
+        return;
+    ResizeSelectedCircle(overlay::CircleDiameter(coarse, 0, CircleScale()));
     CalcMeasuredAngle();
     CentreSelectedCircle();
     CoarsePosition() = TrackBar3->value();
-    FinePosition() = 0;
+    FinePosition() = TrackBar1->value();
     if (!BaseSelected && cbShowCompare->isChecked())
         CalculateComparison();
 }
@@ -394,8 +408,7 @@ void TForm2::TrackBar1Change(QObject *)
 
 void TForm2::TrackBar3MouseDown(QObject *)
 {
-    SavedCoarsePosition = TrackBar3->value();
-    SavedFinePosition = TrackBar1->value();
+    RememberBarPositions();
 }
 
 void TForm2::TrackBar1MouseDown(QObject *)
@@ -403,11 +416,22 @@ void TForm2::TrackBar1MouseDown(QObject *)
     TrackBar3MouseDown(TrackBar1);
 }
 
+void TForm2::RememberBarPositions()
+{
+    SavedCoarsePosition = TrackBar3->value();
+    SavedFinePosition = TrackBar1->value();
+}
+
 void TForm2::CalcMeasuredAngle()
 {
-    const long double base = BoxAngle(edDeg1, edMin1, edSec1);
-    const long double m = angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
-    if (m > angle::kMeasuredLimit) {
+    long double m = -1;
+    try {
+        const long double base = BoxAngle(edDeg1, edMin1, edSec1);
+        m = angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
+    } catch (const ESigFpe &) {
+        // Beyond the extended range is beyond the limit too.
+    }
+    if (!angle::MeasuredInRange(m)) {
         QApplication::beep();
         TrackBar3->setValue(SavedCoarsePosition);
         TrackBar1->setValue(SavedFinePosition);
@@ -445,6 +469,12 @@ void TForm2::MoveCircleByKey(int Direction, int Steps)
 
 void TForm2::Button2Click(QObject *)
 {
+    // After a refusal MeasuredAngle may still hold an angle of the Calculate
+    // page, which no box of it would take.
+    if (!angle::MeasuredInRange(MeasuredAngle)) {
+        QApplication::beep();
+        return;
+    }
     const angle::Dms t = angle::TruncatingSplit(MeasuredAngle);
     edDeg->setText(angle::WholeText(t.d));
     edMin->setText(angle::WholeText(t.m));
@@ -470,6 +500,7 @@ void TForm2::edDeg1Change(QObject *)
 }
 void TForm2::edDeg1Exit(QObject *)
 {
+    RememberBarPositions();
     CalcMeasuredAngle();
 }
 void TForm2::edMin1Enter(QObject *)
@@ -486,6 +517,7 @@ void TForm2::edMin1Change(QObject *)
 }
 void TForm2::edMin1Exit(QObject *)
 {
+    RememberBarPositions();
     CalcMeasuredAngle();
 }
 void TForm2::edSec1Enter(QObject *)
@@ -502,5 +534,6 @@ void TForm2::edSec1Change(QObject *)
 }
 void TForm2::edSec1Exit(QObject *)
 {
+    RememberBarPositions();
     CalcMeasuredAngle();
 }
