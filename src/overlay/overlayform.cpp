@@ -71,14 +71,6 @@ void SetUpOverlayWindow(QWidget *window)
     window->setPalette(pal);
 }
 
-void SetOwner(QWidget *window, QWidget *owner)
-{
-    // Both native windows must exist; Qt writes WM_TRANSIENT_FOR when the overlay is mapped.
-    window->winId();
-    owner->winId();
-    window->windowHandle()->setTransientParent(owner->windowHandle());
-}
-
 void ApplyColourKey(QWidget *window)
 {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
