@@ -270,11 +270,6 @@ void TstWaylandE2E::measurePageUnderCompositor()
         QVERIFY2(x.viewable, name);
         QCOMPARE(x.rect.size(), placed.size());
         // ...as a transient of the control window, not of a window that is never mapped...
-        QEXPECT_FAIL("",
-                     "Qt names its hidden client-leader window for a tool window without a transient parent; "
-                     "naming the control window instead leaves the overlays minimised after a restore under "
-                     "openbox",
-                     Continue);
         QCOMPARE(TransientFor(w.at(0), env), control);
         // ...and where the program put it.
         QEXPECT_FAIL("weston",
@@ -300,6 +295,8 @@ void TstWaylandE2E::measurePageUnderCompositor()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString compositorLog = QString::fromLocal8Bit(f.readAll());
     QVERIFY2(!compositorLog.contains(QStringLiteral("Segmentation fault")), qPrintable(LastLines(log, 12)));
+    // GNOME's compositor warns of a transient parent it does not manage.
+    QVERIFY2(!compositorLog.contains(QStringLiteral("Invalid WM_TRANSIENT_FOR")), qPrintable(LastLines(log, 12)));
 }
 
 int main(int argc, char **argv)

@@ -14,6 +14,12 @@ namespace overlay {
 // Frameless, no taskbar entry, white background.
 void SetUpOverlayWindow(QWidget *window);
 
+// Makes the overlay a transient of the control window. A tool window without
+// one names Qt's hidden client-leader window instead, which is never mapped:
+// window managers and compositors reject it (GNOME's warns of an invalid
+// transient parent) and cannot keep the overlay with the window it belongs to.
+void SetOwner(QWidget *window, QWidget *owner);
+
 // Limits the window to its non-white pixels (the colour key white): outside
 // the mask the window is neither drawn nor hit by the mouse. Renders the whole
 // window, so it suits windows whose contents are not known in advance.
