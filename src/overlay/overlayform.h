@@ -18,6 +18,7 @@ void SetUpOverlayWindow(QWidget *window);
 // one names Qt's hidden client-leader window instead, which is never mapped:
 // window managers and compositors reject it (GNOME's warns of an invalid
 // transient parent) and cannot keep the overlay with the window it belongs to.
+// Shown again after its owner was minimised, the overlay is never left minimised.
 void SetOwner(QWidget *window, QWidget *owner);
 
 // Limits the window to its non-white pixels (the colour key white): outside
