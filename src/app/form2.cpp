@@ -172,4 +172,6 @@ void CreateWindows()
     Form2->show();
     MeasureForm = new TMeasureForm();
     CompareForm = new TCompareForm();
+    for (QWidget *overlay : std::initializer_list<QWidget *>{MainForm, MeasureForm, CompareForm})
+        overlay::SetOwner(overlay, Form2);
 }

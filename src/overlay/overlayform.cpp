@@ -134,6 +134,31 @@ void SetUpOverlayWindow(QWidget *window)
     window->setPalette(pal);
 }
 
+namespace {
+// A window manager minimises a transient together with its owner, and Qt
+// would map the overlay minimised again the next time it is shown.
+class ShowUnminimised : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        auto *w = static_cast<QWidget *>(watched);
+        if (e->type() == QEvent::Show && (w->windowState() & Qt::WindowMinimized))
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        return false;
+    }
+};
+} // namespace
+
+void SetOwner(QWidget *window, QWidget *owner)
+{
+    // Both native windows must exist; Qt writes WM_TRANSIENT_FOR when the overlay is mapped.
+    window->winId();
+    owner->winId();
+    window->windowHandle()->setTransientParent(owner->windowHandle());
+    window->installEventFilter(new ShowUnminimised(window));
+}
+
 void ApplyColourKey(QWidget *window)
 {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);

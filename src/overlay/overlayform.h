@@ -14,6 +14,13 @@ namespace overlay {
 // Frameless, no taskbar entry, white background.
 void SetUpOverlayWindow(QWidget *window);
 
+// Makes the overlay a transient of the control window. A tool window without
+// one names Qt's hidden client-leader window instead, which is never mapped:
+// window managers and compositors reject it (GNOME's warns of an invalid
+// transient parent) and cannot keep the overlay with the window it belongs to.
+// Shown again after its owner was minimised, the overlay is never left minimised.
+void SetOwner(QWidget *window, QWidget *owner);
+
 // Limits the window to its non-white pixels: renders the whole window at its
 // device pixel ratio, so it suits windows whose contents are not known in advance.
 void ApplyColourKey(QWidget *window);
