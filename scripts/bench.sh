@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints their figures (they neither pass nor fail):
-#   1. start-up to the first paint and peak memory, Angulon beside a minimal
-#      Qt program with one empty 460 x 298 window, under Xvfb
+#   1. start-up until the X server maps the control window and until its first
+#      paint, and peak memory: Angulon beside two minimal Qt programs with one
+#      460 x 298 window, one empty and one showing a text label, under Xvfb,
+#      in interleaved rounds; then, when valgrind is present, the instructions
+#      each spends until its first paint and where Angulon's go
 #   2. overlay response: a coarse track bar step and a movement step of the
 #      972-pixel base circle overlay on a 1920 x 1080 Xvfb screen, and at
 #      scale factor 2 (1944 device pixels on a 3840 x 2160 screen)
 #   3. movement rate at each speed (scripts/bench-movement.sh)
-# Usage: scripts/bench.sh [runs]   (default 30 start-up runs per program)
+# Usage: scripts/bench.sh [runs]   (default 30 start-up rounds, after 2 warm-up rounds)
 # Builds in build-bench (or $ANGULON_BUILD-bench), Release.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +17,7 @@ scripts/deps.sh bench
 runs=${1:-30}
 dir=${ANGULON_BUILD:-build}-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANGULON_TESTS=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_overlay >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_startup_label bench_overlay >/dev/null
 
 . scripts/xvfb.sh
 start_xvfb 1920x1080 || exit 1
@@ -28,20 +31,78 @@ echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(npr
 echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Qt $(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null), X server Xvfb $DISPLAY 1920x1080x24, no window manager"
 echo
 
-echo "== 1. start-up to the first paint ($runs runs each, 3 warm-up)"
-angulon=$dir/bench/bench_startup_angulon
-minimal=$dir/bench/bench_startup_minimal
-hyperfine -N --warmup 3 --runs "$runs" --export-csv "$dir/startup.csv" \
-  -n minimal "$minimal" -n angulon "$angulon" >/dev/null
-t_min=$(awk -F, '$1=="minimal" {printf "%.1f", $4*1000}' "$dir/startup.csv")
-t_ang=$(awk -F, '$1=="angulon" {printf "%.1f", $4*1000}' "$dir/startup.csv")
-m_min=$(for _ in $(seq "$runs"); do "$minimal" | awk '/maxrss_kib/ {print $2}'; done | median)
-m_ang=$(for _ in $(seq "$runs"); do "$angulon" | awk '/maxrss_kib/ {print $2}'; done | median)
-printf '%-10s %12s %16s\n' program "median time" "median peak RSS"
-printf '%-10s %9s ms %12s KiB\n' minimal "$t_min" "$m_min" angulon "$t_ang" "$m_ang"
-awk -v a="$t_ang" -v b="$t_min" -v c="$m_ang" -v d="$m_min" \
-  'BEGIN {printf "ratio      %9.2f x  %12.2f x     (goal: within 1.15 x)\n", a / b, c / d}'
+echo "== 1. start-up until the window is mapped and until its first paint ($runs interleaved rounds, 2 warm-up)"
+echo "   load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+progs=(minimal label angulon)
+raw=$dir/startup.txt
+: >"$raw"
+for round in $(seq $((runs + 2))); do
+  for p in "${progs[@]}"; do
+    out=$(BENCH_T0=$EPOCHREALTIME "$dir/bench/bench_startup_$p" 2>/dev/null)
+    [ "$round" -le 2 ] && continue
+    echo "$p $(awk '{v[$1]=$2} END {print v["mapped_ms"], v["painted_ms"], v["maxrss_kib"]}' <<<"$out")" >>"$raw"
+  done
+done
+echo "   load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
+col() { awk -v p="$1" -v c="$2" '$1 == p {print $c}' "$raw" | median; }
+declare -A mapped painted rss
+for p in "${progs[@]}"; do
+  mapped[$p]=$(col "$p" 2)
+  painted[$p]=$(col "$p" 3)
+  rss[$p]=$(col "$p" 4)
+done
+printf '%-9s %16s %16s %18s\n' program "median mapped" "median painted" "median peak RSS"
+for p in "${progs[@]}"; do
+  printf '%-9s %13.1f ms %13.1f ms %14.0f KiB\n' "$p" "${mapped[$p]}" "${painted[$p]}" "${rss[$p]}"
+done
+for base in minimal label; do
+  awk -v b="$base" -v m="${mapped[angulon]}" -v mb="${mapped[$base]}" -v t="${painted[angulon]}" \
+    -v tb="${painted[$base]}" -v r="${rss[angulon]}" -v rb="${rss[$base]}" \
+    'BEGIN {printf "angulon / %-8s %9.2f x %13.2f x %15.2f x\n", b, m / mb, t / tb, r / rb}'
+done
+echo "(goal: angulon within 1.10 x of the label program in time to first paint and in peak memory)"
 echo
+
+if command -v valgrind >/dev/null; then
+  echo "== 1b. instructions until the first paint (callgrind; the same on a busy machine)"
+  inc() { awk -v f="$2" 'index($0, f) && $0 !~ /\x27[0-9]/ {gsub(",", "", $1); if ($1 > n) n = $1} END {print n + 0}' "$1"; }
+  for p in "${progs[@]}"; do
+    valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.$p" "$dir/bench/bench_startup_$p" >/dev/null 2>&1
+    callgrind_annotate --inclusive=yes --threshold=100 "$dir/callgrind.$p" 2>/dev/null >"$dir/callgrind.$p.txt"
+  done
+  # The parts down to the image plugins do not overlap; the rest is the controls' own work.
+  parts=("loading and linking the libraries:_dl_start " "QApplication:QApplication::QApplication(int"
+    "fontconfig reads its configuration:FcInitLoadConfigAndFonts" "fontconfig lists the fonts:FcFontList "
+    "fallback font lists (FcFontSort):QFontconfigDatabase::fallbacksForFamily"
+    "one font engine each size and weight:QFontconfigDatabase::setupFontEngine"
+    "glyph rendering (FreeType):QFontEngineFT::loadGlyph(" "image plugins for the group box frame:QPixmap::load(")
+  declare -A total rest
+  printf '%-44s %10s %10s %10s\n' "million instructions, inclusive" minimal label angulon
+  for p in "${progs[@]}"; do total[$p]=$(inc "$dir/callgrind.$p.txt" "PROGRAM TOTALS") rest[$p]=${total[$p]}; done
+  for part in "${parts[@]}"; do
+    printf '%-44s' "${part%%:*}"
+    for p in "${progs[@]}"; do
+      n=$(inc "$dir/callgrind.$p.txt" "${part#*:}")
+      rest[$p]=$((rest[$p] - n))
+      awk -v n="$n" 'BEGIN {printf " %10.1f", n / 1e6}'
+    done
+    echo
+  done
+  printf '%-44s' "the rest: making, laying out, painting"
+  for p in "${progs[@]}"; do awk -v n="${rest[$p]}" 'BEGIN {printf " %10.1f", n / 1e6}'; done
+  echo
+  printf '%-44s' "all"
+  for p in "${progs[@]}"; do awk -v n="${total[$p]}" 'BEGIN {printf " %10.1f", n / 1e6}'; done
+  echo
+  for part in "of which building the windows:CreateWindows()" "of which the first paint and flush:QWidgetRepaintManager::paintAndFlush()"; do
+    printf '%-44s' "${part%%:*}"
+    for p in "${progs[@]}"; do awk -v n="$(inc "$dir/callgrind.$p.txt" "${part#*:}")" 'BEGIN {printf " %10.1f", n / 1e6}'; done
+    echo
+  done
+  awk -v a="$(inc "$dir/callgrind.angulon.txt" "PROGRAM TOTALS")" -v l="$(inc "$dir/callgrind.label.txt" "PROGRAM TOTALS")" \
+    'BEGIN {printf "angulon / label: %.2f x the instructions\n", a / l}'
+  echo
+fi
 
 echo "== 2. overlay response"
 "$dir/bench/bench_overlay"

@@ -6,7 +6,7 @@ want=(qt6-base-dev libgl-dev libxcb-shape0-dev pkgconf cmake g++ make fonts-libe
 case "${1:-build}" in
   build) ;;
   test) want+=(xvfb xauth openbox x11-utils xdotool weston mutter xwayland dbus-daemon clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db groff-base bsdextrautils locales) ;;
-  bench) want+=(xvfb xauth x11-utils hyperfine) ;;
+  bench) want+=(xvfb xauth x11-utils valgrind) ;;
   *) echo "usage: scripts/deps.sh build|test|bench" >&2; exit 2 ;;
 esac
 missing=()

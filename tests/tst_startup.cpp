@@ -37,6 +37,8 @@ private slots:
     void closingEndsTheProgram();
     void noXServer_data();
     void noXServer();
+    void otherWindowsKeepThePlatformFont();
+    void radioGroupsMeasureTheirCaptionWhenShown();
 };
 
 void TstStartup::controlWindowAtTopRight()
@@ -86,6 +88,32 @@ void TstStartup::startState()
     QCOMPARE(SizeValue, 0.0L);
     QVERIFY(!SizeCalculated && !DistanceCalculated);
     QCOMPARE(log.texts, QStringList());
+}
+
+// The control window's font stands in as the application's only while the
+// controls are made; message boxes and the overlays keep the platform's.
+void TstStartup::otherWindowsKeepThePlatformFont()
+{
+    const QFont platform = QApplication::font();
+    Start();
+    QCOMPARE(QApplication::font(), platform);
+    QCOMPARE(Form2->edDistance->font().pixelSize(), 12);
+}
+
+// A hidden radio group leaves measuring its caption until it is shown; shown,
+// its frame must be the one a group made with that font already has.
+void TstStartup::radioGroupsMeasureTheirCaptionWhenShown()
+{
+    Start();
+    Form2->TabControl1->setCurrentIndex(1);
+    for (TRadioGroup *group : {Form2->RadioGroup2, Form2->RadioGroup1}) {
+        QVERIFY(group->isVisible());
+        QGroupBox reference(group->title(), Form2->pnlMeasure);
+        reference.setFont(group->font());
+        reference.setGeometry(group->geometry());
+        reference.show();
+        QCOMPARE(group->contentsMargins(), reference.contentsMargins());
+    }
 }
 
 void TstStartup::onlyTheControlWindowIsShown()

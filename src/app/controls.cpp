@@ -248,6 +248,28 @@ TRadioGroup::TRadioGroup(QWidget *parent, const QString &caption, const QStringL
     });
 }
 
+void TRadioGroup::changeEvent(QEvent *e)
+{
+    // A group box measures its caption on every font change, which loads the
+    // font; for a group on a page not shown yet that waits until it is shown.
+    if (e->type() == QEvent::FontChange && !isVisible()) {
+        frameStale_ = true;
+        QWidget::changeEvent(e);
+        return;
+    }
+    QGroupBox::changeEvent(e);
+}
+
+void TRadioGroup::showEvent(QShowEvent *e)
+{
+    if (frameStale_) {
+        frameStale_ = false;
+        QEvent fontChange(QEvent::FontChange);
+        QGroupBox::changeEvent(&fontChange);
+    }
+    QGroupBox::showEvent(e);
+}
+
 int TRadioGroup::ItemIndex() const
 {
     return group_->checkedId();

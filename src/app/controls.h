@@ -120,8 +120,13 @@ public:
 signals:
     void itemClicked(int index);
 
+protected:
+    void changeEvent(QEvent *) override;
+    void showEvent(QShowEvent *) override;
+
 private:
     QButtonGroup *group_;
+    bool frameStale_ = false;
 };
 
 // A 27 × 27 button with a white arrow on a dark rounded square.

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QScreen>
 #include <QTimer>
@@ -25,6 +26,18 @@ constexpr int kRightMargin = 30;
 constexpr int kTopPosition = 40;
 
 bool StartupRefused = false;
+
+// Arial at 12 pixels. Where Arial is missing its metric twin Liberation Sans
+// is asked for by name: a family that is not there costs a sorted list of all
+// fonts from fontconfig, for every font made from it.
+QFont WindowFont()
+{
+    static const QString family =
+        QFontDatabase::hasFamily(QStringLiteral("Arial")) ? QStringLiteral("Arial") : QStringLiteral("Liberation Sans");
+    QFont f(family);
+    f.setPixelSize(12);
+    return f;
+}
 } // namespace
 
 bool StartupWasRefused()
@@ -38,9 +51,7 @@ TForm2::TForm2(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Angulon"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(12);
-    setFont(f);
+    setFont(WindowFont());
     setFixedSize(kClientWidth, kClientHeight);
 
     TabControl1 = Make<QTabBar>(this, "TabControl1", 0, kTabTop, kTabWidth, kTabStripHeight);
@@ -165,7 +176,15 @@ void TForm2::FormClose(QObject *)
 void CreateWindows()
 {
     MainForm = new TMainForm();
-    Form2 = new TForm2();
+    {
+        // A line edit lays out its first text in the application's font before
+        // it takes its window's; with the window's font standing in while the
+        // controls are made, the platform's font is never loaded for nothing.
+        const QFont platformFont = QApplication::font();
+        QApplication::setFont(WindowFont());
+        Form2 = new TForm2();
+        QApplication::setFont(platformFont);
+    }
     Form2->FormCreate(Form2);
     if (StartupRefused)
         return;
