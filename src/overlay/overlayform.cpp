@@ -216,30 +216,28 @@ QRegion RingRegion(const DeviceRing &ring)
             rects.push_back(r.translated(box.topLeft()));
         }
     };
-    auto scan = [&](const quint32 *line, int y, int x, int end) {
-        while (x < end) {
+    for (int y = 0; y < box.height(); ++y) {
+        row.clear();
+        const quint32 *line = reinterpret_cast<const quint32 *>(canvas.constScanLine(y));
+        int x = 0;
+        while (x < w) {
             // Skip key pixels two at a time.
-            while (x + 1 < end) {
+            while (x + 1 < w) {
                 quint64 pair;
                 std::memcpy(&pair, line + x, sizeof pair);
                 if (pair != keyPair)
                     break;
                 x += 2;
             }
-            while (x < end && line[x] == key)
+            while (x < w && line[x] == key)
                 ++x;
-            if (x >= end)
+            if (x >= w)
                 break;
             const int start = x;
-            while (x < end && line[x] != key)
+            while (x < w && line[x] != key)
                 ++x;
             row.emplace_back(start, y, x - start, 1);
         }
-    };
-    for (int y = 0; y < box.height(); ++y) {
-        row.clear();
-        const quint32 *line = reinterpret_cast<const quint32 *>(canvas.constScanLine(y));
-        scan(line, y, 0, w);
         const bool same = row.size() == previous.size() &&
                           std::equal(row.begin(), row.end(), previous.begin(), [](const QRect &a, const QRect &b) {
                               return a.left() == b.left() && a.right() == b.right();
