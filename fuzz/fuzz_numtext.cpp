@@ -14,6 +14,7 @@
 #include "compare/comparison.h"
 #include "convert/units.h"
 #include "entry/numtext.h"
+#include "entry/pattern.h"
 #include "fault/sigfpe.h"
 
 #include <QRegularExpression>

@@ -4,6 +4,7 @@
 // alive. The program runs as a child process (this binary with
 // --show-measure-page), since a Qt application cannot change its X server.
 
+#include "regional.h"
 #include "testutil.h"
 
 #include <QDeadlineTimer>
@@ -31,6 +32,7 @@ constexpr int kScreenHeight = 1080;
 constexpr int kOverlaySize = 972;
 const QPoint kOverlayPlace((kScreenWidth - kOverlaySize) / 2, (kScreenHeight - kOverlaySize) / 2);
 constexpr int kStartSeconds = 20;
+constexpr int kBaseSteps = 30;
 const char *const kDriverArg = "--show-measure-page";
 
 // A compositor and everything it starts, in a process group of its own so that
@@ -140,6 +142,11 @@ int ShowMeasurePage(int argc, char **argv)
     Form2->TabControl1->setCurrentIndex(1);
     if (!QTest::qWaitForWindowExposed(MainForm, 10000) || !QTest::qWaitForWindowExposed(MeasureForm, 10000))
         return 3;
+    // The arrow buttons' step moves the base circle: a window manager that
+    // keeps windows where it put them would show it at its first place.
+    MoveDirection = 3;
+    for (int i = 0; i < kBaseSteps; ++i)
+        MainForm->Timer1Timer(MainForm->Timer1);
     QTest::qWait(500);
     auto line = [](const char *name, QWidget *w, int left, int top) {
         std::printf("%s 0x%llx %d %d %d %d\n", name, static_cast<unsigned long long>(w->winId()), left, top, w->width(),
@@ -263,8 +270,10 @@ void TstWaylandE2E::measurePageUnderCompositor()
     for (const char *name : {"MainForm", "MeasureForm"}) {
         const QStringList w = windows[QString::fromLatin1(name)];
         const QRect placed(w.at(1).toInt(), w.at(2).toInt(), w.at(3).toInt(), w.at(4).toInt());
-        // The program places the overlay by today's rule on the compositor's screen...
-        QCOMPARE(placed, QRect(kOverlayPlace, QSize(kOverlaySize, kOverlaySize)));
+        // The program places the overlay by today's rule on the compositor's screen
+        // (the base circle then moved by the arrow buttons' step)...
+        const QPoint moved(qstrcmp(name, "MainForm") == 0 ? kBaseSteps : 0, 0);
+        QCOMPARE(placed, QRect(kOverlayPlace + moved, QSize(kOverlaySize, kOverlaySize)));
         // ...the X server shows it at that size...
         const XGeometry x = AskXServer(w.at(0), env);
         QVERIFY2(x.viewable, name);
@@ -272,10 +281,6 @@ void TstWaylandE2E::measurePageUnderCompositor()
         // ...as a transient of the control window, not of a window that is never mapped...
         QCOMPARE(TransientFor(w.at(0), env), control);
         // ...and where the program put it.
-        QEXPECT_FAIL("weston",
-                     "Weston 10's X window manager puts every managed X window at the top-left corner of its frame "
-                     "and answers each move with its own place",
-                     Continue);
         QCOMPARE(x.rect.topLeft(), placed.topLeft());
     }
 

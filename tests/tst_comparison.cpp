@@ -172,6 +172,8 @@ void TstComparison::entryTexts()
     QFETCH(QChar, decimal);
     QFETCH(QString, expected);
     QCOMPARE(comparison::EntryText(entry, decimal), expected);
+}
+
 // A ratio or a diameter that leaves the extended range is a refusal like any
 // circle too large or too small, never a fault.
 void TstComparison::beyondTheExtendedRange_data()

@@ -8,6 +8,7 @@
 #include "calc/angle.h"
 #include "convert/units.h"
 #include "entry/numtext.h"
+#include "entry/pattern.h"
 #include "fault/sigfpe.h"
 #include "overlay/geometry.h"
 #include "regional.h"

@@ -425,9 +425,13 @@ void TForm2::RememberBarPositions()
 void TForm2::CalcMeasuredAngle()
 {
     long double m = -1;
+    std::optional<long double> u;
     try {
         const long double base = BoxAngle(edDeg1, edMin1, edSec1);
         m = angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
+        // A negative base angle is no known size: a reading of it has no uncertainty to tell.
+        if (base >= 0)
+            u = reading::Uncertainty(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
     } catch (const ESigFpe &) {
         // Beyond the extended range is beyond the limit too.
     }
@@ -439,7 +443,6 @@ void TForm2::CalcMeasuredAngle()
     }
     MeasuredAngle = m;
     lblMeasuredAngle->setText(angle::MeasuredCaption(m, DecimalSymbol));
-    const auto u = reading::Uncertainty(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
     lblMeasuredUncertainty->setText(reading::UncertaintyCaption(m, u, DecimalSymbol));
     Shown = {m, u};
 }

@@ -125,9 +125,47 @@ QRegion KeyRegion(const QWidget *window)
     return window->property(kKeyRegionProperty).value<QRegion>();
 }
 
+QString X11WindowManagerName()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || QGuiApplication::platformName() != QLatin1String("xcb") || !x11->connection())
+        return {};
+    xcb_connection_t *c = x11->connection();
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    };
+    const auto property = [c](xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+        QByteArray value;
+        if (xcb_get_property_reply_t *r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 256), nullptr)) {
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+            free(r);
+        }
+        return value;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const QByteArray check = property(root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t))
+        return {};
+    xcb_window_t wm;
+    std::memcpy(&wm, check.constData(), sizeof wm);
+    return QString::fromUtf8(property(wm, atom("_NET_WM_NAME"), atom("UTF8_STRING")));
+}
+
 void SetUpOverlayWindow(QWidget *window)
 {
-    window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint);
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::NoDropShadowWindowHint;
+    // Weston's X window manager keeps every window it manages where it puts it
+    // and answers each move with its own place; the overlays must be placed
+    // where the user moves them, so there they go unmanaged.
+    static const bool unmanaged = X11WindowManagerName().startsWith(QLatin1String("Weston"));
+    if (unmanaged)
+        flags |= Qt::BypassWindowManagerHint;
+    window->setWindowFlags(flags);
     window->setAutoFillBackground(true);
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, kKeyColour);
