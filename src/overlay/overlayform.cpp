@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QShowEvent>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -173,28 +174,36 @@ void SetUpOverlayWindow(QWidget *window)
 }
 
 namespace {
-// A window manager minimises a transient together with its owner, and Qt
-// would map the overlay minimised again the next time it is shown.
-class ShowUnminimised : public QObject {
+// Names the owner as the overlay's transient parent when the overlay is first
+// shown (its native window then exists and is not yet mapped), so that start-up
+// makes no native window for an overlay. A window manager minimises a transient
+// together with its owner, and Qt would map the overlay minimised again the
+// next time it is shown: it is shown unminimised.
+class Owned : public QObject {
 public:
-    using QObject::QObject;
+    Owned(QWidget *window, QWidget *owner) : QObject(window), owner_(owner) {}
     bool eventFilter(QObject *watched, QEvent *e) override
     {
         auto *w = static_cast<QWidget *>(watched);
-        if (e->type() == QEvent::Show && (w->windowState() & Qt::WindowMinimized))
+        if (e->type() != QEvent::Show)
+            return false;
+        if (owner_ && w->windowHandle() && !w->windowHandle()->transientParent()) {
+            owner_->winId();
+            w->windowHandle()->setTransientParent(owner_->windowHandle());
+        }
+        if (w->windowState() & Qt::WindowMinimized)
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         return false;
     }
+
+private:
+    QPointer<QWidget> owner_;
 };
 } // namespace
 
 void SetOwner(QWidget *window, QWidget *owner)
 {
-    // Both native windows must exist; Qt writes WM_TRANSIENT_FOR when the overlay is mapped.
-    window->winId();
-    owner->winId();
-    window->windowHandle()->setTransientParent(owner->windowHandle());
-    window->installEventFilter(new ShowUnminimised(window));
+    window->installEventFilter(new Owned(window, owner));
 }
 
 void ApplyColourKey(QWidget *window)
