@@ -279,17 +279,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not start Xvfb\n");
         return 1;
     }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_SCALE_FACTOR", QByteArray::number(Scale));
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        TstHiDpiE2E test;
-        rc = QTest::qExec(&test, argc, argv);
-        const auto windows = QApplication::topLevelWidgets();
-        qDeleteAll(windows);
-    }
+    const int rc = testutil::ExecOnXServer<TstHiDpiE2E>(x.Display(), argc, argv);
     x.Stop();
     return rc;
 }

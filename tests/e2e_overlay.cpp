@@ -209,8 +209,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not start Xvfb\n");
         return 1;
     }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display())); // for the window manager
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         WantWindowManager |= a.startsWith("stayOnTop") || a.startsWith("minimising");
@@ -219,14 +218,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not start openbox\n");
         return 1;
     }
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        TstOverlayE2E test;
-        rc = QTest::qExec(&test, argc, argv);
-        const auto windows = QApplication::topLevelWidgets();
-        qDeleteAll(windows);
-    }
+    const int rc = testutil::ExecOnXServer<TstOverlayE2E>(x.Display(), argc, argv);
     x.Stop();
     return rc;
 }

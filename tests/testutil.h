@@ -123,4 +123,34 @@ inline QImage GrabScreen()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The Measure page, shown as a user opens it.
+inline void ShowMeasurePage()
+{
+    Start();
+    Form2->TabControl1->setCurrentIndex(1);
+}
+
+// Types a base angle into the three boxes and leaves them, which measures.
+inline void SetBaseAngle(const QString &d, const QString &m, const QString &s)
+{
+    TypeInto(Form2->edDeg1, d);
+    TypeInto(Form2->edMin1, m);
+    TypeInto(Form2->edSec1, s);
+    Leave(Form2->edSec1);
+}
+
+// Runs the test object on the X server at `display` (the program's windows go
+// before the connection to the server does) and returns Qt Test's status.
+template <class Test> int ExecOnXServer(int display, int argc, char **argv)
+{
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    Test test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    const auto windows = QApplication::topLevelWidgets();
+    qDeleteAll(windows);
+    return rc;
+}
+
 } // namespace testutil

@@ -205,17 +205,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not start Xvfb\n");
         return 1;
     }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int rc = 0;
-    {
-        QApplication app(argc, argv);
-        TstCompareE2E test;
-        rc = QTest::qExec(&test, argc, argv);
-        // Windows go before the connection to the server does.
-        const auto windows = QApplication::topLevelWidgets();
-        qDeleteAll(windows);
-    }
+    const int rc = testutil::ExecOnXServer<TstCompareE2E>(x.Display(), argc, argv);
     x.Stop();
     return rc;
 }

@@ -16,20 +16,6 @@ TShape *Measure()
     return MeasureForm->ShpMeasure1;
 }
 
-void ShowMeasurePage()
-{
-    Start();
-    Form2->TabControl1->setCurrentIndex(1);
-}
-
-void SetBaseAngle(const QString &d, const QString &m, const QString &s)
-{
-    TypeInto(Form2->edDeg1, d);
-    TypeInto(Form2->edMin1, m);
-    TypeInto(Form2->edSec1, s);
-    Leave(Form2->edSec1);
-}
-
 // A drag as the user makes it: the press remembers the bars, then the bar moves.
 void Drag(QSlider *bar, int value)
 {

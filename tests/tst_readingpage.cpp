@@ -16,20 +16,6 @@
 using namespace testutil;
 
 namespace {
-void ShowMeasurePage()
-{
-    Start();
-    Form2->TabControl1->setCurrentIndex(1);
-}
-
-void SetBaseAngle(const QString &d, const QString &m, const QString &s)
-{
-    TypeInto(Form2->edDeg1, d);
-    TypeInto(Form2->edMin1, m);
-    TypeInto(Form2->edSec1, s);
-    Leave(Form2->edSec1);
-}
-
 // Sizes one circle with the bars, as the user selects it and drags.
 void SizeCircle(int item, int coarse, int fine)
 {
