@@ -133,7 +133,6 @@ void ScaleRows()
         QTest::newRow(s) << QByteArray(s).toDouble();
 }
 
-// A row runs only in the process started for its scale factor.
 bool ForThisProcess(double scale)
 {
     return std::fabs(scale - Scale) < 1e-9;
@@ -143,22 +142,40 @@ bool ForThisProcess(double scale)
 class TstHiDpiE2E : public QObject {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void ringsExact_data() { ScaleRows(); }
     void ringsExact();
     void hatchedCircleExact_data() { ScaleRows(); }
     void hatchedCircleExact();
+
+private:
+    Plain *beneath_ = nullptr;
 };
+
+// A row runs only in the process started for its scale factor; there, the
+// program's windows come up over a window of one colour.
+void TstHiDpiE2E::init()
+{
+    QFETCH(double, scale);
+    if (!ForThisProcess(scale))
+        QSKIP("runs in a process of its own scale factor: e2e_hidpi function:<scale>");
+    beneath_ = new Plain(kBeneath);
+    beneath_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(beneath_));
+    CreateWindows();
+    Form2->move(0, 0); // beside the overlays' square, which it would otherwise cover in part
+}
+
+void TstHiDpiE2E::cleanup()
+{
+    delete beneath_;
+    beneath_ = nullptr;
+}
 
 void TstHiDpiE2E::ringsExact()
 {
     QFETCH(double, scale);
-    if (!ForThisProcess(scale))
-        QSKIP("runs in a process of its own scale factor: e2e_hidpi ringsExact:<scale>");
-    Plain beneath(kBeneath);
-    beneath.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
-    CreateWindows();
-    Form2->move(0, 0);                      // beside the overlays' square, which it would otherwise cover in part
     Form2->TabControl1->setCurrentIndex(1); // both rings: base 190, measure 95 logical pixels
     Form2->RadioGroup2->SetItemIndex(1);
     Form2->UpDown2->SetPosition(2);
@@ -211,31 +228,14 @@ void TstHiDpiE2E::ringsExact()
     QCOMPARE(screen.pixelColor(c), kBeneath);
     const QPoint inside = c + QPoint(Dev(20), Dev(10));
     QVERIFY(XDoTool({"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"}));
-    QTRY_COMPARE(beneath.presses, 1);
+    QTRY_COMPARE(beneath_->presses, 1);
 }
 
 void TstHiDpiE2E::hatchedCircleExact()
 {
-    QFETCH(double, scale);
-    if (!ForThisProcess(scale))
-        QSKIP("runs in a process of its own scale factor: e2e_hidpi hatchedCircleExact:<scale>");
-    Plain beneath(kBeneath);
-    beneath.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
-    CreateWindows();
-    Form2->move(0, 0);
     Form2->cbExtra->setChecked(true);
     Form2->TabControl1->setCurrentIndex(1);
-    MeasureForm->ShpMeasure1->resize(400, 400);
-    MeasureForm->PositionCircle();
-    // Alpha Centauri as diameter against 8 light years: a hatched circle of 200
-    // logical pixels, with both labels below it.
-    Form2->ComboBox1->setCurrentIndex(5);
-    Form2->ComboBox1Change(Form2->ComboBox1);
-    Form2->edSize->setText(QStringLiteral("8"));
-    Form2->rgRadDiam->SetItemIndex(1);
-    Form2->ComboBox2->setCurrentIndex(3);
-    Form2->TabControl1->setCurrentIndex(2);
+    CompareWithHalfTheRing(); // with both labels below the circle
     QVERIFY(CompareForm->isVisible());
     QCOMPARE(CompareForm->shpCompare->width(), 200);
     QVERIFY(CompareForm->lblCompareUnitDisplay->isVisible());

@@ -139,6 +139,21 @@ inline void SetBaseAngle(const QString &d, const QString &m, const QString &s)
     Leave(Form2->edSec1);
 }
 
+// A measure ring 400 pixels wide, as the size track bars can make it, and the
+// Compare page with Alpha Centauri as diameter against 8 light years: R = 0.5,
+// a hatched circle half as wide as the ring (200 pixels), so the ring stays whole.
+inline void CompareWithHalfTheRing()
+{
+    MeasureForm->ShpMeasure1->resize(400, 400);
+    MeasureForm->PositionCircle();
+    Form2->ComboBox1->setCurrentIndex(5);
+    Form2->ComboBox1Change(Form2->ComboBox1);
+    Form2->edSize->setText(QStringLiteral("8"));
+    Form2->rgRadDiam->SetItemIndex(1);
+    Form2->ComboBox2->setCurrentIndex(3);
+    Form2->TabControl1->setCurrentIndex(2);
+}
+
 // Runs the test object on the X server at `display` (the program's windows go
 // before the connection to the server does) and returns Qt Test's status.
 template <class Test> int ExecOnXServer(int display, int argc, char **argv)

@@ -80,20 +80,9 @@ void TstCompareE2E::init()
     CreateWindows();
     Form2->cbExtra->setChecked(true);
     Form2->TabControl1->setCurrentIndex(1); // the Measure page puts both rings up
-    // A measure ring 400 pixels wide, as the size track bars can make it.
-    MeasureForm->ShpMeasure1->resize(400, 400);
-    MeasureForm->PositionCircle();
-    MeasureForm->UpdateColourKey();
     Form2->cbShowCompareLabel->setChecked(false);
     Form2->cbShowObjectSize->setChecked(false);
-    // Alpha Centauri as diameter against 8 light years: R = 0.5, the hatched
-    // circle half as wide as the measure ring, so the ring stays whole.
-    Form2->ComboBox1->setCurrentIndex(5);
-    Form2->ComboBox1Change(Form2->ComboBox1);
-    Form2->edSize->setText(QStringLiteral("8"));
-    Form2->rgRadDiam->SetItemIndex(1);
-    Form2->ComboBox2->setCurrentIndex(3);
-    Form2->TabControl1->setCurrentIndex(2);
+    testutil::CompareWithHalfTheRing();
     QVERIFY(CompareForm->isVisible());
     QCOMPARE(CompareForm->shpCompare->width(), 200);
     ring_ = MeasureForm->ShpMeasure1->pen().color().rgb();

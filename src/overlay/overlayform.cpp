@@ -119,13 +119,8 @@ void DrawRing(QPainter &p, const QRect &ring, QPen pen)
     band.addEllipse(QRectF(ring.adjusted(pw, pw, -pw, -pw)));
     p.fillPath(band, pen.color());
 }
-} // namespace
-
-QRegion KeyRegion(const QWidget *window)
-{
-    return window->property(kKeyRegionProperty).value<QRegion>();
-}
-
+// The name the X11 window manager gives itself (_NET_WM_NAME of its check
+// window); empty without one or off X11.
 QString X11WindowManagerName()
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -155,6 +150,12 @@ QString X11WindowManagerName()
     xcb_window_t wm;
     std::memcpy(&wm, check.constData(), sizeof wm);
     return QString::fromUtf8(property(wm, atom("_NET_WM_NAME"), atom("UTF8_STRING")));
+}
+} // namespace
+
+QRegion KeyRegion(const QWidget *window)
+{
+    return window->property(kKeyRegionProperty).value<QRegion>();
 }
 
 void SetUpOverlayWindow(QWidget *window)

@@ -15,10 +15,6 @@ namespace overlay {
 // manager that would not let the program place it (Weston's).
 void SetUpOverlayWindow(QWidget *window);
 
-// The name the X11 window manager gives itself (_NET_WM_NAME of its check
-// window); empty without one or off X11.
-QString X11WindowManagerName();
-
 // Makes the overlay a transient of the control window. A tool window without
 // one names Qt's hidden client-leader window instead, which is never mapped:
 // window managers and compositors reject it (GNOME's warns of an invalid
