@@ -1,0 +1,39 @@
+#pragma once
+// Fitting a measuring circle to the image beneath it: the edge of a disc (the
+// limb of the Moon, the Sun, a planet, a crater) or a pair of stars. Pure code
+// on a grey image lent by the caller; the caller reads the screen.
+
+#include <cstddef>
+#include <optional>
+
+namespace fit {
+
+// A grey image owned by the caller: pixel (x, y) has the value
+// values[y * stride + x] and covers [x, x + 1) × [y, y + 1), so its centre is
+// at (x + 0.5, y + 0.5). Brighter is larger; the scale is arbitrary.
+struct GreyImage {
+    int width = 0, height = 0;
+    std::ptrdiff_t stride = 0;
+    const float *values = nullptr;
+};
+
+// A circle in the image's continuous coordinates (pixels).
+struct Circle {
+    double cx = 0, cy = 0, diameter = 0;
+};
+
+struct Result {
+    Circle circle;             // the fitted circle; for a star pair: centre at their midpoint, diameter their separation
+    double diameterError = 0;  // standard error of the fitted diameter, pixels
+};
+
+// The edge of a disc brighter (or darker) than its ground, within about a
+// quarter of the start circle's radius of its ring, centred within about a
+// quarter radius of its centre. Nothing when no such edge is found.
+std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start);
+
+// The two brightest point sources within about a quarter radius of the start
+// circle's ring, on roughly opposite sides. Nothing when there is no such pair.
+std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start);
+
+} // namespace fit
