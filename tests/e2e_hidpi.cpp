@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 using namespace testutil;
 
@@ -24,6 +25,8 @@ constexpr int kLogicalWidth = 1920;
 constexpr int kLogicalHeight = 1080;
 const QColor kBeneath(255, 0, 255);
 double Scale = 1;
+// Functions that need a window manager (minimising, stacking) start openbox.
+bool WantWindowManager = false;
 
 int Dev(int logical)
 {
@@ -126,11 +129,69 @@ bool XDoTool(const QStringList &args)
     return p.waitForFinished(10000) && p.exitCode() == 0;
 }
 
-void ScaleRows()
+void ScaleRows(std::initializer_list<const char *> scales = {"1.25", "1.5", "1.75", "2", "3"})
 {
     QTest::addColumn<double>("scale");
-    for (const char *s : {"1.25", "1.5", "1.75", "2", "3"})
+    for (const char *s : scales)
         QTest::newRow(s) << QByteArray(s).toDouble();
+}
+
+// Over the two overlays the screen shows the window beneath and the rings'
+// masks in their colours, and nothing else: no key colour, no blend.
+void VerifyRingsOnScreen(const QImage &screen)
+{
+    const QRect square = DeviceSquare(MainForm);
+    QCOMPARE(DeviceSquare(MeasureForm), square);
+    const QRegion base = overlay::KeyRegion(MainForm).translated(square.topLeft());
+    const QRegion measure = overlay::KeyRegion(MeasureForm).translated(square.topLeft());
+    QVERIFY(!base.isEmpty() && !measure.isEmpty());
+    QVERIFY(!base.intersects(measure));
+    const QRegion drawn = Drawn(screen, square);
+    QVERIFY2(drawn.xored(base | measure).isEmpty(), Difference(drawn, base | measure));
+    QCOMPARE(OtherThan(screen, base, QColor(255, 0, 0)), 0);
+    QCOMPARE(OtherThan(screen, measure, QColor(0, 0, 255)), 0);
+}
+
+// The 8-connected pieces that the pixels of one colour form inside a rectangle.
+int Pieces(const QImage &screen, const QRect &within, const QColor &colour)
+{
+    const QRect r = within.intersected(screen.rect());
+    std::vector<char> seen(size_t(r.width()) * size_t(r.height()), 0);
+    const auto index = [&](QPoint p) { return size_t(p.y() - r.top()) * size_t(r.width()) + size_t(p.x() - r.left()); };
+    const QRgb want = colour.rgb();
+    int pieces = 0;
+    std::vector<QPoint> stack;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (seen[index({x, y})] || screen.pixel(x, y) != want)
+                continue;
+            ++pieces;
+            stack.assign(1, QPoint(x, y));
+            seen[index({x, y})] = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint q = p + QPoint(dx, dy);
+                        if (r.contains(q) && !seen[index(q)] && screen.pixel(q) == want) {
+                            seen[index(q)] = 1;
+                            stack.push_back(q);
+                        }
+                    }
+            }
+        }
+    return pieces;
+}
+
+void MinimiseAndRestore()
+{
+    Form2->showMinimized();
+    QTRY_VERIFY(!MainForm->isVisible());
+    Form2->showNormal();
+    Form2->activateWindow();
+    QTRY_VERIFY(MainForm->isVisible());
+    QTRY_VERIFY(MeasureForm->isVisible());
 }
 
 bool ForThisProcess(double scale)
@@ -148,6 +209,12 @@ private slots:
     void ringsExact();
     void hatchedCircleExact_data() { ScaleRows(); }
     void hatchedCircleExact();
+    void shapeHoldsWithStayOnTopFirst_data() { ScaleRows({"1", "2"}); }
+    void shapeHoldsWithStayOnTopFirst();
+    void shapeHoldsWithStayOnTopLater_data() { ScaleRows({"1", "2"}); }
+    void shapeHoldsWithStayOnTopLater();
+    void ringInOnePiece_data() { ScaleRows({"1", "1.5", "2"}); }
+    void ringInOnePiece();
 
 private:
     Plain *beneath_ = nullptr;
@@ -193,18 +260,9 @@ void TstHiDpiE2E::ringsExact()
     const QImage screen = SettledScreen();
     QCOMPARE(screen.size(), QSize(Dev(kLogicalWidth), Dev(kLogicalHeight)));
     const QRect square = DeviceSquare(MainForm);
-    QCOMPARE(DeviceSquare(MeasureForm), square);
-    // Over the two overlays the screen shows the window beneath, the red ring
-    // and the blue ring, and nothing else: no key colour, no blend.
-    const QRegion base = overlay::KeyRegion(MainForm).translated(square.topLeft());
-    const QRegion measure = overlay::KeyRegion(MeasureForm).translated(square.topLeft());
-    QVERIFY(!base.isEmpty() && !measure.isEmpty());
-    QVERIFY(!base.intersects(measure));
-    const QRegion drawn = Drawn(screen, square);
-    QVERIFY2(drawn.xored(base | measure).isEmpty(), Difference(drawn, base | measure));
-    // Every pixel of the masks is painted in its ring's colour: nothing cut away, nothing white.
-    QCOMPARE(OtherThan(screen, base, QColor(255, 0, 0)), 0);
-    QCOMPARE(OtherThan(screen, measure, QColor(0, 0, 255)), 0);
+    VerifyRingsOnScreen(screen);
+    if (QTest::currentTestFailed())
+        return;
 
     // The ring's colour at its radius all round (within a device pixel of the
     // ray: a one-pixel ring has diagonal steps a sampled ray can pass between).
@@ -266,6 +324,78 @@ void TstHiDpiE2E::hatchedCircleExact()
     QVERIFY(gaps > Dev(40));
 }
 
+// "Stay on top" ticked before the circles were ever shown, then the ways the
+// user hides and shows them: each time the screen shows the rings and nothing
+// of their white squares.
+void TstHiDpiE2E::shapeHoldsWithStayOnTopFirst()
+{
+    Form2->CheckBox1->setChecked(true);
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
+    VerifyRingsOnScreen(SettledScreen());
+    if (QTest::currentTestFailed())
+        return;
+    MinimiseAndRestore();
+    VerifyRingsOnScreen(SettledScreen());
+    if (QTest::currentTestFailed())
+        return;
+    Form2->CheckBox1->setChecked(false);
+    Form2->TabControl1->setCurrentIndex(0);
+    Form2->TabControl1->setCurrentIndex(1);
+    VerifyRingsOnScreen(SettledScreen());
+    if (QTest::currentTestFailed())
+        return;
+}
+
+// The other order: the circles shown first, then the option on and off.
+void TstHiDpiE2E::shapeHoldsWithStayOnTopLater()
+{
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    Form2->CheckBox1->setChecked(true);
+    VerifyRingsOnScreen(SettledScreen());
+    if (QTest::currentTestFailed())
+        return;
+    MinimiseAndRestore();
+    VerifyRingsOnScreen(SettledScreen());
+    if (QTest::currentTestFailed())
+        return;
+    Form2->CheckBox1->setChecked(false);
+    MinimiseAndRestore();
+    VerifyRingsOnScreen(SettledScreen());
+    if (QTest::currentTestFailed())
+        return;
+    Form2->cbHideBase->setChecked(true);
+    Form2->CheckBox1->setChecked(true);
+    Form2->cbHideBase->setChecked(false);
+    QTRY_VERIFY(MainForm->isVisible());
+    VerifyRingsOnScreen(SettledScreen());
+    if (QTest::currentTestFailed())
+        return;
+}
+
+// The ring and its sixteen ticks are one solid line at every size and thickness.
+void TstHiDpiE2E::ringInOnePiece()
+{
+    Form2->cbHideMeasure->setChecked(true);
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    for (int thickness = 1; thickness <= 3; ++thickness) {
+        Form2->UpDown2->SetPosition(thickness);
+        Form2->UpDown2Click(Form2->UpDown2);
+        for (int coarse : {100, 97, 61, 20, 3}) {
+            Form2->TrackBar3->setValue(coarse);
+            const QImage screen = SettledScreen();
+            QVERIFY2(Pieces(screen, DeviceSquare(MainForm), QColor(255, 0, 0)) == 1,
+                     qPrintable(QStringLiteral("coarse %1, thickness %2: %3 pieces")
+                                    .arg(coarse)
+                                    .arg(thickness)
+                                    .arg(Pieces(screen, DeviceSquare(MainForm), QColor(255, 0, 0)))));
+        }
+    }
+}
+
 int main(int argc, char **argv)
 {
     // The row named on the command line ("function:row") sets the scale factor.
@@ -277,6 +407,13 @@ int main(int argc, char **argv)
     xvfb::Server x;
     if (!x.Start(180, 200, Dev(kLogicalWidth), Dev(kLogicalHeight))) {
         std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    for (int i = 1; i < argc; ++i)
+        WantWindowManager |= QByteArray(argv[i]).startsWith("shapeHolds");
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display())); // for the window manager
+    if (WantWindowManager && !x.StartWindowManager()) {
+        std::fprintf(stderr, "could not start openbox\n");
         return 1;
     }
     qputenv("QT_SCALE_FACTOR", QByteArray::number(Scale));

@@ -15,11 +15,12 @@
 using namespace testutil;
 
 namespace {
-// A stand-in xdg-open that writes each argument on a line of its own, then "--end--".
+// A stand-in xdg-open that writes each argument on a line of its own, then
+// "--end--", and then runs `ending` (by default it exits with success).
 struct StandInViewer {
     QTemporaryDir dir;
     QString log;
-    StandInViewer()
+    explicit StandInViewer(const QByteArray &ending = "exit 0\n")
     {
         // A parent test that runs this program may name the log.
         log = qEnvironmentVariableIsSet("PARENT_VIEWER_LOG") ? qEnvironmentVariable("PARENT_VIEWER_LOG")
@@ -28,7 +29,8 @@ struct StandInViewer {
         if (!script.open(QIODevice::WriteOnly))
             qFatal("cannot write the stand-in viewer");
         script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$VIEWER_LOG\"\n"
-                     "echo --end-- >> \"$VIEWER_LOG\"\n");
+                     "echo --end-- >> \"$VIEWER_LOG\"\n" +
+                     ending);
         script.close();
         script.setPermissions(script.permissions() | QFile::ExeOwner);
         qputenv("VIEWER_LOG", log.toLocal8Bit());
@@ -72,6 +74,8 @@ private slots:
     void helpReturnsToThePageBefore_data();
     void helpReturnsToThePageBefore();
     void noViewer();
+    void viewerFails_data();
+    void viewerFails();
     void missingPage();
     void oddFileNameIsOneArgument();
     void renamedProgramInAnOddFolder();
@@ -147,6 +151,40 @@ void TstHelp::noViewer()
     SelectHelp();
     SelectHelp();
     QCOMPARE(log.texts.size(), 2);
+}
+
+void TstHelp::viewerFails_data()
+{
+    QTest::addColumn<QByteArray>("ending");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("opened") << QByteArray("exit 0\n") << false;
+    // xdg-open's own codes: no tool found to open it, the tool failed.
+    QTest::newRow("no browser") << QByteArray("exit 3\n") << true;
+    QTest::newRow("browser failed") << QByteArray("exit 4\n") << true;
+    QTest::newRow("viewer crashed") << QByteArray("kill -SEGV $$\n") << true;
+}
+
+// The viewer starts but cannot show the page: the user learns where the page is.
+void TstHelp::viewerFails()
+{
+    QFETCH(QByteArray, ending);
+    QFETCH(bool, told);
+    StandInViewer viewer(ending);
+    MessageLog log;
+    Start();
+    SelectHelp();
+    SelectHelp();
+    QTRY_COMPARE(viewer.Calls().size(), 1);
+    const QStringList expected{QStringLiteral("The help page could not be opened in a browser.\r"
+                                              "Open it yourself, it is at\r") +
+                               ExpectedHelpPath()};
+    if (told) {
+        QTRY_COMPARE(log.texts, expected);
+        QCOMPARE(log.kinds, QList<msgbox::Kind>{msgbox::Kind::Error});
+    } else {
+        QTest::qWait(500);
+        QCOMPARE(log.texts, QStringList());
+    }
 }
 
 void TstHelp::missingPage()

@@ -24,6 +24,11 @@ void Drag(QSlider *bar, int value)
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(2, 2));
 }
 
+QString Sizes(int base, int measure)
+{
+    return QStringLiteral("Base %1 px \u00b7 Measure %2 px").arg(base).arg(measure);
+}
+
 bool Centred(const TShape *s)
 {
     const QWidget *w = s->parentWidget();
@@ -79,6 +84,16 @@ void TstMeasurePage::layout()
     QCOMPARE(Form2->Button2->text(), QStringLiteral("Copy to Calculate"));
     QCOMPARE(Form2->cbHideBase->text(), QStringLiteral("Hide base"));
     QCOMPARE(Form2->cbHideMeasure->text(), QStringLiteral("Hide measure"));
+    // Controls added to the page lie inside the window and over none of the others.
+    for (QWidget *added : {static_cast<QWidget *>(Form2->lblCircleSizes)}) {
+        QVERIFY(added->isVisible());
+        const QRect r(added->mapTo(Form2, QPoint(0, 0)), added->size());
+        QVERIFY2(Form2->rect().contains(r), added->objectName().toLatin1());
+        for (QWidget *other : Form2->pnlMeasure->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (other != added && !other->isHidden())
+                QVERIFY2(!other->geometry().intersects(added->geometry()),
+                         (added->objectName() + QStringLiteral(" over ") + other->objectName()).toLatin1());
+    }
     // The page opens with the keyboard on the coarse bar, and the measured angle shown.
     QCOMPARE(QApplication::focusWidget(), Form2->TrackBar3);
     QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 0 : 0 (deg : min : sec)"));
@@ -89,10 +104,12 @@ void TstMeasurePage::sizesFromTheBars()
     ShowMeasurePage();
     QCOMPARE(Base()->size(), QSize(190, 190));
     QVERIFY(Centred(Base()));
+    QCOMPARE(Form2->lblCircleSizes->text(), Sizes(190, 65));
     Form2->TrackBar3->setValue(21);
     QCOMPARE(Base()->size(), QSize(200, 200));
     Form2->TrackBar1->setValue(3);
     QCOMPARE(Base()->size(), QSize(203, 203));
+    QCOMPARE(Form2->lblCircleSizes->text(), Sizes(203, 65));
     QVERIFY(Centred(Base()));
     QCOMPARE(BaseFinePosition, 3);
     // The coarse bar resets the fine one.
@@ -125,6 +142,7 @@ void TstMeasurePage::selectionKeepsEachCircle()
     Form2->TrackBar1->setValue(-4);
     QCOMPARE(Measure()->width(), 281);
     QVERIFY(Centred(Measure()));
+    QCOMPARE(Form2->lblCircleSizes->text(), Sizes(baseWidth, 281));
     Form2->RadioGroup2->Item(0)->click();
     QCOMPARE(Form2->TrackBar3->value(), 25);
     QCOMPARE(Form2->TrackBar1->value(), 2);

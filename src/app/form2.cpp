@@ -14,14 +14,16 @@
 namespace {
 // Geometry of the control window and its tab control.
 constexpr int kClientWidth = 460;
-constexpr int kClientHeight = 298;
+// 298 and a strip below the Measure page's controls for the circles' sizes and
+// the fit, which fit nowhere else without moving a control.
+constexpr int kClientHeight = 356;
 constexpr int kTabTop = 3;
 constexpr int kTabWidth = 470;
 constexpr int kTabStripHeight = 23;
 // The page area of the tab control: (2, 23) inside it, 466 × 279.
 constexpr int kPageLeft = 2;
 constexpr int kPageWidth = 466;
-constexpr int kPageHeight = 279;
+constexpr int kPageHeight = kClientHeight - kTabTop - kTabStripHeight + 7; // bottom bevel hidden
 constexpr int kRightMargin = 30;
 constexpr int kTopPosition = 40;
 
@@ -193,4 +195,8 @@ void CreateWindows()
     CompareForm = new TCompareForm();
     for (QWidget *overlay : std::initializer_list<QWidget *>{MainForm, MeasureForm, CompareForm})
         overlay::SetOwner(overlay, Form2);
+    // Whatever resizes a circle (the bars, a selection, Clear), its size shows.
+    for (QWidget *circle : std::initializer_list<QWidget *>{MainForm->shpBase, MeasureForm->ShpMeasure1})
+        OnEvent(circle, QEvent::Resize, [](QEvent *) { Form2->ShowCircleSizes(); });
+    Form2->ShowCircleSizes();
 }

@@ -50,6 +50,8 @@ public:
     QSlider *TrackBar3, *TrackBar1;
     // Shown while the two circles lie on screens of different scale.
     QLabel *lblScreenWarning;
+    // Both circles' diameters in logical pixels.
+    QLabel *lblCircleSizes;
 
     // ---- Compare page
     QFrame *Panel1;
@@ -160,6 +162,8 @@ public:
     void FitOverlaysToScreen();
     // Shows lblScreenWarning while the circles' centres lie on screens of different scale.
     void CheckScreenScales();
+    // lblCircleSizes, after every change of either circle's size.
+    void ShowCircleSizes();
 
     // ---- Compare page (compare/comparepage.cpp)
     void ComboBox1Change(QObject *Sender);

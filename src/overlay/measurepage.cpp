@@ -122,6 +122,7 @@ void TForm2::BuildMeasurePage()
         lblScreenWarning->setPalette(pal);
         lblScreenWarning->hide();
     }
+    lblCircleSizes = MakeLabel(p, "lblCircleSizes", QString(), 13, 276, 200, 16);
 
     WireBox(edDeg1, &TForm2::edDeg1Enter, &TForm2::edDeg1Click, &TForm2::edDeg1Change, &TForm2::edDeg1Exit);
     WireBox(edMin1, &TForm2::edMin1Enter, &TForm2::edMin1Click, &TForm2::edMin1Change, &TForm2::edMin1Exit);
@@ -200,6 +201,13 @@ void TForm2::CheckScreenScales()
     const auto base = scaleAt(MainForm);
     const auto measure = scaleAt(MeasureForm);
     lblScreenWarning->setVisible(base && measure && !overlay::SameScale(*base, *measure));
+}
+
+void TForm2::ShowCircleSizes()
+{
+    lblCircleSizes->setText(QStringLiteral("Base %1 px \u00b7 Measure %2 px")
+                                .arg(MainForm->shpBase->width())
+                                .arg(MeasureForm->ShpMeasure1->width()));
 }
 
 namespace {

@@ -21,6 +21,8 @@ namespace overlay {
 namespace {
 const QColor kKeyColour(255, 255, 255);
 constexpr const char *kKeyRegionProperty = "angulonKeyRegion";
+// The native window the shape was last given to.
+constexpr const char *kShapedWindowProperty = "angulonShapedWindow";
 
 // The shape goes to the native window only. QWidget::setMask would also clip
 // every paint to it, and the raster engine's clip buffer grows with height ×
@@ -31,7 +33,11 @@ constexpr const char *kKeyRegionProperty = "angulonKeyRegion";
 void SetMask(QWidget *window, const QRegion &device)
 {
     window->setProperty(kKeyRegionProperty, device);
-    const WId id = window->winId(); // creates the native window if it does not exist yet
+    window->winId(); // creates the native window if it does not exist yet
+    // The QWindow's, not the widget's: the widget keeps the first window's id
+    // when Qt re-creates the native window.
+    const WId id = window->windowHandle()->winId();
+    window->setProperty(kShapedWindowProperty, QVariant::fromValue(id));
     // An empty region would mean "no mask" and show the whole white square.
     const QRegion shape = device.isEmpty() ? QRegion(-1, -1, 1, 1) : device;
     // Only the xcb platform's connection shapes our windows (the offscreen
@@ -68,56 +74,90 @@ void SetMask(QWidget *window, const QRegion &device)
     window->windowHandle()->setMask(logical);
 }
 
-// Lines wider than a pixel are filled as the rectangles a flat-capped stroke
-// would make: the stroker costs several times as much, and at a scale factor
-// every line is wider than a pixel.
-void DrawSpokes(QPainter &p, const QPoint &c, const QPen &pen, int radius)
+// A ring one pixel wide whose bounding square is `ring`, as pixels (pixel i at
+// coordinate i): one pixel a step along each eighth of the circle, so the ring
+// is one 8-connected line at any size.
+std::vector<QPoint> ThinRingPixels(const QRect &ring)
 {
-    QLine lines[16];
-    for (int i = 0; i < 8; ++i) {
-        const Offset o = SpokeOffset(radius, i);
-        lines[2 * i] = QLine(c, c + QPoint(o.dx, o.dy));
-        lines[2 * i + 1] = QLine(c, c - QPoint(o.dx, o.dy));
+    const int d = ring.width();
+    std::vector<QPoint> pixels;
+    if (d <= 0)
+        return pixels;
+    // Twice the centre and the offsets, to stay in whole numbers whether the
+    // centre lies on a pixel (odd diameter) or between two (even diameter).
+    const int cx2 = 2 * ring.left() + d - 1, cy2 = 2 * ring.top() + d - 1;
+    const double r2 = d - 1; // twice the radius
+    const int parity = (d - 1) % 2;
+    for (int ox2 = parity;; ox2 += 2) {
+        int oy2 = int(std::lround((std::sqrt(std::max(0.0, r2 * r2 - double(ox2) * ox2)) - parity) / 2)) * 2 + parity;
+        if (ox2 > oy2)
+            break;
+        for (const QPoint o : {QPoint(ox2, oy2), QPoint(oy2, ox2)})
+            for (const int sx : {-1, 1})
+                for (const int sy : {-1, 1})
+                    pixels.emplace_back((cx2 + sx * o.x()) / 2, (cy2 + sy * o.y()) / 2);
     }
-    if (pen.width() <= 1) {
-        p.setPen(pen);
+    return pixels;
+}
+
+// The sixteen tick marks, 22.5 degrees apart, from `inner` to the ring. Each is
+// drawn as that part alone, not as a whole spoke with its inner part painted
+// over in the key colour: on a large ring the cover strayed from the spoke and
+// left a trail of dots. A thin tick ends on a pixel of the thin ring; a wide one
+// in the middle of the wide ring's band, so each meets its ring at any size.
+void DrawTicks(QPainter &p, const QPoint &centre, const QRect &ring, const std::vector<QPoint> &thinRing,
+               const QPen &pen, int inner, int ringWidth)
+{
+    const int width = pen.width();
+    if (ring.width() <= 0 || width <= 0)
+        return;
+    const bool thin = !thinRing.empty();
+    // Thin ticks start from the window's centre pixel, as the spokes always have;
+    // wide ones from the centre of the ring's band.
+    const QPointF c = thin ? QPointF(centre) : QRectF(ring).center();
+    const qreal outer = thin ? ring.width() / 2.0 : (ring.width() - ringWidth) / 2.0;
+    if (outer <= inner)
+        return;
+    QLineF lines[16];
+    for (int i = 0; i < 16; ++i) {
+        const qreal a = i * 22.5 * M_PI / 180;
+        const QPointF u(std::cos(a), std::sin(a));
+        QPointF end = c + u * outer;
+        if (thin)
+            end = *std::min_element(thinRing.begin(), thinRing.end(), [&](const QPoint &x, const QPoint &y) {
+                return QLineF(end, x).length() < QLineF(end, y).length();
+            });
+        // A square cap reaches half a pixel back past the start too.
+        lines[i] = QLineF(c + u * (thin ? inner + 0.5 : inner), end);
+    }
+    if (thin) {
+        // A square cap: a flat one leaves out the last pixel, the one on the ring.
+        p.setPen(QPen(pen.color(), 1, Qt::SolidLine, Qt::SquareCap));
         p.drawLines(lines, 16);
         return;
     }
+    // Filled as the rectangles a flat-capped stroke would make: the stroker
+    // costs several times as much, and at a scale factor every line is wide.
     p.setPen(Qt::NoPen);
     p.setBrush(pen.color());
-    const qreal half = pen.width() / 2.0;
-    for (const QLine &l : lines) {
-        const QPointF d = QPointF(l.p2() - l.p1());
-        const qreal length = std::hypot(d.x(), d.y());
-        if (length == 0)
-            continue;
-        const QPointF n(-d.y() / length * half, d.x() / length * half);
-        const QPointF a = QPointF(l.p1()), b = QPointF(l.p2());
-        const QPointF quad[4] = {a + n, b + n, b - n, a - n};
+    const qreal half = width / 2.0;
+    for (const QLineF &l : lines) {
+        const qreal length = l.length();
+        const QPointF n(-l.dy() / length * half, l.dx() / length * half);
+        const QPointF quad[4] = {l.p1() + n, l.p2() + n, l.p2() - n, l.p1() - n};
         p.drawConvexPolygon(quad, 4);
     }
 }
 
-// The ring as a framed circle draws it: the outline inside the bounds. A
-// wider outline is the band between two ellipses, filled, for the same reason.
-void DrawRing(QPainter &p, const QRect &ring, QPen pen)
+// A wide ring: the band of the pen's width inside the square's edge, filled
+// rather than stroked (the stroker costs several times as much).
+void DrawWideRing(QPainter &p, const QRect &ring, const QColor &ink, int pw)
 {
-    const int pw = pen.width();
-    if (ring.width() <= 0 || ring.height() <= 0 || pw <= 0)
-        return;
-    if (pw == 1) {
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(ring.adjusted(0, 0, -1, -1));
-        return;
-    }
     QPainterPath band;
     band.setFillRule(Qt::OddEvenFill);
     band.addEllipse(QRectF(ring));
     band.addEllipse(QRectF(ring.adjusted(pw, pw, -pw, -pw)));
-    p.fillPath(band, pen.color());
+    p.fillPath(band, ink);
 }
 // The name the X11 window manager gives itself (_NET_WM_NAME of its check
 // window); empty without one or off X11.
@@ -220,12 +260,19 @@ void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRect(0, 0, ring.windowWidth, ring.windowHeight), kKeyColour);
-    const QPoint c(ring.centreX, ring.centreY);
     const int r = ring.diameter / 2;
-    DrawSpokes(p, c, QPen(ink, ring.tickWidth, Qt::SolidLine, Qt::FlatCap), r);
-    DrawSpokes(p, c, QPen(kKeyColour, 2 * ring.tickWidth, Qt::SolidLine, Qt::FlatCap), r * 90 / 100);
-    DrawRing(p, QRect(c.x() - ring.diameter / 2, c.y() - ring.diameter / 2, ring.diameter, ring.diameter),
-             QPen(ink, ring.penWidth));
+    const QRect square(ring.centreX - r, ring.centreY - r, ring.diameter, ring.diameter);
+    if (ring.diameter <= 0 || ring.penWidth <= 0)
+        return;
+    const std::vector<QPoint> thinRing = ring.penWidth == 1 ? ThinRingPixels(square) : std::vector<QPoint>();
+    DrawTicks(p, QPoint(ring.centreX, ring.centreY), square, thinRing, QPen(ink, ring.tickWidth), r * 90 / 100,
+              ring.penWidth);
+    if (ring.penWidth == 1) {
+        p.setPen(QPen(ink, 1));
+        p.drawPoints(thinRing.data(), int(thinRing.size()));
+    } else {
+        DrawWideRing(p, square, ink, ring.penWidth);
+    }
 }
 
 QRegion RingRegion(const DeviceRing &ring)
@@ -362,6 +409,14 @@ void TOverlayForm::UpdateColourKey()
     }
     if (ring_)
         PaintBox1->update();
+}
+
+void TOverlayForm::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible && windowHandle() &&
+        property(overlay::kShapedWindowProperty).value<WId>() != windowHandle()->winId())
+        Guard([this] { UpdateColourKey(); });
 }
 
 void TOverlayForm::showEvent(QShowEvent *e)

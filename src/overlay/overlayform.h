@@ -31,8 +31,7 @@ void ApplyColourKey(QWidget *window);
 QRegion KeyRegion(const QWidget *window);
 
 // Draws a ring overlay in device pixels: the key colour everywhere, the sixteen
-// tick marks (spokes in the ink, their inner 90 % painted over in the key
-// colour), then the ring over them.
+// tick marks (the outer 10 % of each spoke, in the ink), then the ring over them.
 void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink);
 
 // The non-white pixels of a ring overlay, drawn into an image of its own rather
@@ -58,6 +57,9 @@ public:
     void UpdateColourKey();
     // The ring as this window draws it, in its device pixels.
     overlay::DeviceRing RingLayout() const;
+    // Qt makes a new native window when it shows one whose stay-on-top hint
+    // changed since it was last shown; the new window has no shape until given one.
+    void setVisible(bool visible) override;
 
 protected:
     explicit TOverlayForm(const char *name);
