@@ -1,0 +1,412 @@
+#include "overlay/screenread.h"
+
+#include "overlay/geometry.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+namespace screenread {
+
+bool OnWaylandDesktop()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qgetenv("XDG_SESSION_TYPE").compare("wayland", Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+QScreen *ScreenOf(const QRect &logical)
+{
+    const QPoint c = logical.center();
+    if (QScreen *s = QGuiApplication::screenAt(c))
+        return s;
+    QScreen *nearest = QGuiApplication::primaryScreen();
+    qint64 best = -1;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect g = s->geometry();
+        const qint64 dx = c.x() < g.left() ? g.left() - c.x() : c.x() > g.right() ? c.x() - g.right() : 0;
+        const qint64 dy = c.y() < g.top() ? g.top() - c.y() : c.y() > g.bottom() ? c.y() - g.bottom() : 0;
+        if (best < 0 || dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = s;
+        }
+    }
+    return nearest;
+}
+
+// A screen's place on the X server: Qt keeps each screen's top left corner
+// where the X server has it and scales from there.
+QRect NativeGeometry(const QScreen *s)
+{
+    const QRect g = s->geometry();
+    const qreal f = s->devicePixelRatio();
+    return QRect(g.topLeft(), QSize(overlay::ToDevice(g.width(), f), overlay::ToDevice(g.height(), f)));
+}
+
+} // namespace
+
+QRect ToDevice(const QRect &logical, qreal *ratio)
+{
+    const QScreen *s = ScreenOf(logical);
+    const qreal f = s ? s->devicePixelRatio() : 1.0;
+    if (ratio)
+        *ratio = f;
+    const QPoint o = s ? s->geometry().topLeft() : QPoint();
+    const QPoint topLeft = o + QPoint(overlay::ToDevice(logical.x() - o.x(), f), overlay::ToDevice(logical.y() - o.y(), f));
+    return QRect(topLeft, QSize(overlay::ToDevice(logical.width(), f), overlay::ToDevice(logical.height(), f)));
+}
+
+QImage CutOut(const QImage &screenshot, const QSize &xDesktop, const QRect &device, qreal ratio)
+{
+    if (screenshot.isNull() || xDesktop.isEmpty() || device.isEmpty())
+        return QImage();
+    const qreal sx = qreal(screenshot.width()) / xDesktop.width();
+    const qreal sy = qreal(screenshot.height()) / xDesktop.height();
+    const QRect wanted(QPoint(int(std::lround(device.x() * sx)), int(std::lround(device.y() * sy))),
+                       QSize(int(std::lround(device.width() * sx)), int(std::lround(device.height() * sy))));
+    QImage out(wanted.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    const QRect inside = wanted & screenshot.rect();
+    if (!inside.isEmpty()) {
+        const QImage part = screenshot.copy(inside).convertToFormat(QImage::Format_RGB32);
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(inside.topLeft() - wanted.topLeft(), part);
+    }
+    out.setDevicePixelRatio(ratio * (sx + sy) / 2);
+    return out;
+}
+
+} // namespace screenread
+
+namespace {
+
+// Ends of "The screen could not be read: ".
+QString ErrorText(const char *text)
+{
+    return QCoreApplication::translate("ScreenReader", text);
+}
+
+xcb_connection_t *XConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_screen_t *XScreen(xcb_connection_t *c)
+{
+    int number = 0;
+    char *host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &number))
+        std::free(host);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && it.rem > 1; ++i)
+        xcb_screen_next(&it);
+    return it.data;
+}
+
+// Whether the X server's image of `depth` is 32 bits a pixel, in the byte order
+// of Format_RGB32 (xRGB, little endian) for the screen's visual.
+bool PlainRgb32(xcb_connection_t *c, const xcb_screen_t *screen, quint8 depth, xcb_visualid_t visual)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (depth != 24 && depth != 32))
+        return false;
+    bool bpp32 = false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == depth)
+            bpp32 = f.data->bits_per_pixel == 32;
+    if (!bpp32)
+        return false;
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == visual)
+                return v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+    return false;
+}
+
+// Whether the X server can write an image into memory we pass it (MIT-SHM 1.2,
+// a local server): four times faster than sending it through the socket.
+bool SharedMemoryOffered(xcb_connection_t *c)
+{
+    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_shm_id);
+    if (!ext || !ext->present)
+        return false;
+    xcb_shm_query_version_reply_t *v = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+    const bool ok = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2));
+    std::free(v);
+    return ok;
+}
+
+} // namespace
+
+// Memory the X server writes images into. It is kept from one read to the
+// next, since a fresh segment costs both sides a page fault a page, and let
+// go when the reader has been idle a while.
+struct ScreenReader::Shared {
+    xcb_connection_t *c = nullptr;
+    xcb_shm_seg_t segment = 0;
+    void *memory = MAP_FAILED;
+    size_t bytes = 0;
+
+    // Room for `wanted` bytes; false if that cannot be set up here.
+    bool Reserve(xcb_connection_t *conn, size_t wanted)
+    {
+        if (segment && conn == c && bytes >= wanted)
+            return true;
+        Free();
+        c = conn;
+        const int fd = memfd_create("angulon-screen", MFD_CLOEXEC);
+        if (fd < 0)
+            return false;
+        if (ftruncate(fd, off_t(wanted)) != 0 ||
+            (memory = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) == MAP_FAILED) {
+            close(fd);
+            return false;
+        }
+        bytes = wanted;
+        segment = xcb_generate_id(c);
+        xcb_shm_attach_fd(c, segment, fd, 0); // xcb closes the descriptor once sent
+        return true;
+    }
+    void Free()
+    {
+        if (segment) {
+            xcb_shm_detach(c, segment);
+            xcb_flush(c);
+            segment = 0;
+        }
+        if (memory != MAP_FAILED)
+            munmap(memory, bytes);
+        memory = MAP_FAILED;
+        bytes = 0;
+    }
+    ~Shared() { Free(); }
+};
+
+// An image on its way from the X server.
+struct ScreenReader::X11Read {
+    xcb_connection_t *c = nullptr;
+    xcb_screen_t *screen = nullptr;
+    QRect device;       // wanted, in device pixels
+    QRect onScreen;     // the part the X server has
+    QRegion offScreens; // within the wanted rectangle, off every monitor
+    qreal ratio = 1;
+    unsigned int sequence = 0;
+    bool pending = false;
+    Shared *shared = nullptr; // when the image comes through shared memory
+    QTimer poll;
+
+    ~X11Read()
+    {
+        if (pending)
+            xcb_discard_reply(c, sequence);
+    }
+
+    void AskShared(Shared *memory)
+    {
+        shared = memory;
+        sequence = xcb_shm_get_image(c, screen->root, qint16(onScreen.x()), qint16(onScreen.y()),
+                                     quint16(onScreen.width()), quint16(onScreen.height()), ~0u,
+                                     XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment, 0)
+                       .sequence;
+        pending = true;
+        xcb_flush(c);
+    }
+    void AskPlain()
+    {
+        sequence = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(onScreen.x()),
+                                 qint16(onScreen.y()), quint16(onScreen.width()), quint16(onScreen.height()), ~0u)
+                       .sequence;
+        shared = nullptr;
+        pending = true;
+        xcb_flush(c);
+    }
+
+    // The wanted rectangle with the X server's pixels in place, from rows of
+    // `stride` bytes; the padding byte becomes opaque as Format_RGB32 wants.
+    QImage Compose(const uchar *pixels, int stride) const
+    {
+        QImage out(device.size(), QImage::Format_RGB32);
+        if (onScreen != device)
+            out.fill(Qt::black);
+        const QPoint at = onScreen.topLeft() - device.topLeft();
+        for (int y = 0; y < onScreen.height(); ++y) {
+            const auto *from = reinterpret_cast<const quint32 *>(pixels + size_t(y) * size_t(stride));
+            auto *to = reinterpret_cast<quint32 *>(out.scanLine(at.y() + y)) + at.x();
+            for (int x = 0; x < onScreen.width(); ++x)
+                to[x] = from[x] | 0xff000000u;
+        }
+        if (!offScreens.isEmpty()) {
+            QPainter p(&out);
+            for (const QRect &r : offScreens)
+                p.fillRect(r.translated(-device.topLeft()), Qt::black);
+        }
+        out.setDevicePixelRatio(ratio);
+        return out;
+    }
+};
+
+struct ScreenReader::PortalRead {};
+
+ScreenReader::ScreenReader(QObject *parent) : QObject(parent)
+{
+    idle_.setSingleShot(true);
+    idle_.setInterval(20000);
+    connect(&idle_, &QTimer::timeout, this, [this] { shared_.reset(); });
+}
+
+ScreenReader::~ScreenReader() = default;
+
+bool ScreenReader::Busy() const
+{
+    return busy_;
+}
+
+void ScreenReader::Read(const QRect &logical)
+{
+    if (busy_) {
+        // The reading under way keeps its own done(); this one answers at once.
+        QTimer::singleShot(0, this, [this] {
+            emit done(QImage(), ErrorText("an earlier reading is still under way."));
+        });
+        return;
+    }
+    busy_ = true;
+    if (screenread::OnWaylandDesktop())
+        ReadPortal(logical);
+    else
+        ReadX11(logical);
+}
+
+void ScreenReader::Finish(const QImage &image, const QString &error)
+{
+    // Always from the event loop, so that done() never comes from inside Read().
+    QTimer::singleShot(0, this, [this, image, error] {
+        x11_.reset();
+        portal_.reset();
+        busy_ = false;
+        if (shared_)
+            idle_.start();
+        emit done(image, error);
+    });
+}
+
+void ScreenReader::ReadX11(const QRect &logical)
+{
+    xcb_connection_t *c = XConnection();
+    if (!c || xcb_connection_has_error(c))
+        return Finish(QImage(), ErrorText("the program is not connected to an X server."));
+    auto r = std::make_unique<X11Read>();
+    r->c = c;
+    r->screen = XScreen(c);
+    r->device = screenread::ToDevice(logical, &r->ratio);
+    if (r->device.isEmpty())
+        return Finish(QImage(), ErrorText("the circle has no size."));
+    xcb_get_geometry_reply_t *root = xcb_get_geometry_reply(c, xcb_get_geometry(c, r->screen->root), nullptr);
+    if (!root)
+        return Finish(QImage(), ErrorText("the X server did not answer."));
+    // GetImage fails outright for a rectangle that leaves the root window.
+    r->onScreen = r->device & QRect(0, 0, root->width, root->height);
+    const bool plain = PlainRgb32(c, r->screen, root->depth, r->screen->root_visual);
+    std::free(root);
+    if (!plain)
+        return Finish(QImage(), ErrorText("the screen's colour format is not supported."));
+    QRegion monitors;
+    for (const QScreen *s : QGuiApplication::screens())
+        monitors += screenread::NativeGeometry(s);
+    r->offScreens = QRegion(r->device) - monitors;
+    r->onScreen &= monitors.boundingRect();
+    if (r->onScreen.isEmpty() || QRegion(r->device) == r->offScreens)
+        return Finish(QImage(), ErrorText("the circle lies outside the screen."));
+
+    static const bool offered = SharedMemoryOffered(c);
+    idle_.stop();
+    const size_t bytes = size_t(r->onScreen.width()) * size_t(r->onScreen.height()) * 4;
+    if (offered && !sharedRefused_ && !shared_)
+        shared_ = std::make_unique<Shared>();
+    if (offered && !sharedRefused_ && shared_->Reserve(c, bytes))
+        r->AskShared(shared_.get());
+    else
+        r->AskPlain();
+    r->poll.setTimerType(Qt::PreciseTimer);
+    r->poll.setInterval(1);
+    connect(&r->poll, &QTimer::timeout, this, &ScreenReader::PollX11);
+    r->poll.start();
+    x11_ = std::move(r);
+}
+
+// The reply comes through the connection Qt reads from another thread; waiting
+// for it here would hold the event loop, so it is looked for each millisecond.
+void ScreenReader::PollX11()
+{
+    X11Read &r = *x11_;
+    void *reply = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    if (!xcb_poll_for_reply(r.c, r.sequence, &reply, &error)) {
+        if (xcb_connection_has_error(r.c)) {
+            r.pending = false;
+            r.poll.stop();
+            Finish(QImage(), ErrorText("the connection to the X server broke."));
+        }
+        return;
+    }
+    r.pending = false;
+    std::free(error);
+    if (!reply && r.shared) {
+        // A server that offers shared memory may still refuse ours (another machine's).
+        sharedRefused_ = true;
+        shared_.reset();
+        r.AskPlain();
+        return;
+    }
+    r.poll.stop();
+    if (!reply)
+        return Finish(QImage(), ErrorText("the X server refused to read it."));
+    QImage image;
+    if (r.shared) {
+        auto *shmReply = static_cast<xcb_shm_get_image_reply_t *>(reply);
+        if (PlainRgb32(r.c, r.screen, shmReply->depth, shmReply->visual))
+            image = r.Compose(static_cast<const uchar *>(r.shared->memory), r.onScreen.width() * 4);
+    } else {
+        auto *imageReply = static_cast<xcb_get_image_reply_t *>(reply);
+        if (PlainRgb32(r.c, r.screen, imageReply->depth, imageReply->visual) &&
+            xcb_get_image_data_length(imageReply) >= r.onScreen.width() * r.onScreen.height() * 4)
+            image = r.Compose(xcb_get_image_data(imageReply), r.onScreen.width() * 4);
+    }
+    std::free(reply);
+    if (image.isNull())
+        return Finish(QImage(), ErrorText("the screen's colour format is not supported."));
+    Finish(image, QString());
+}
+
+void ScreenReader::ReadPortal(const QRect &)
+{
+    Finish(QImage(), ErrorText("the desktop offers no screenshot service."));
+}
+
+void ScreenReader::OnPortalResponse(uint, const QVariantMap &) {}
