@@ -6,19 +6,20 @@
 // an X server to match.
 
 #include "overlay/screenread.h"
+#include "pixelpattern.h"
 #include "xvfb.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
-#include <cmath>
 #include <cstdio>
 #include <xcb/xcb.h>
+
+using namespace pixelpattern;
 
 namespace {
 
@@ -36,40 +37,7 @@ const Setup kSetups[] = {
 };
 const Setup *Current = nullptr;
 
-// Names device pixel (x, y) of a window up to 2048 pixels wide and high; the
-// blue channel's top bit tells it from the ground beneath.
-QRgb Marker(int x, int y)
-{
-    return qRgb(x & 255, y & 255, 0x80 | (x >> 8) << 3 | (y >> 8));
-}
 const QRgb kGround = qRgb(0x20, 0x30, 0x40);
-
-// A frameless window that paints Marker() in its own device pixels.
-class Pattern : public QWidget {
-public:
-    explicit Pattern(const QRect &logical)
-    {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(logical);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const qreal dpr = devicePixelRatioF();
-        const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-        QImage image(device, QImage::Format_RGB32);
-        for (int y = 0; y < device.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < device.width(); ++x)
-                line[x] = Marker(x, y);
-        }
-        image.setDevicePixelRatio(dpr);
-        QPainter p(this);
-        p.drawImage(QPointF(0, 0), image);
-    }
-};
 
 // Where the X server has a window, in its device pixels.
 QRect XGeometry(QWidget *w)

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QtGui/qguiapplication_platform.h>
@@ -271,7 +272,21 @@ struct ScreenReader::X11Read {
     }
 };
 
-struct ScreenReader::PortalRead {};
+// A screenshot on its way from the desktop's portal.
+struct ScreenReader::PortalRead {
+    QRect device;     // wanted, in the X server's device pixels
+    QSize xDesktop;   // the X server's desktop, device pixels
+    qreal ratio = 1;
+    QString request;  // the portal's request object, whose Response we await
+    std::unique_ptr<QDBusPendingCallWatcher> call;
+    std::unique_ptr<QDBusServiceWatcher> portal;
+    std::unique_ptr<QThread> decoder;
+    ~PortalRead()
+    {
+        if (decoder)
+            decoder->wait();
+    }
+};
 
 ScreenReader::ScreenReader(QObject *parent) : QObject(parent)
 {
@@ -297,6 +312,7 @@ void ScreenReader::Read(const QRect &logical)
         return;
     }
     busy_ = true;
+    finishing_ = false;
     if (screenread::OnWaylandDesktop())
         ReadPortal(logical);
     else
@@ -305,11 +321,16 @@ void ScreenReader::Read(const QRect &logical)
 
 void ScreenReader::Finish(const QImage &image, const QString &error)
 {
+    // The first outcome counts (a portal may also vanish after it answered).
+    if (finishing_)
+        return;
+    finishing_ = true;
     // Always from the event loop, so that done() never comes from inside Read().
     QTimer::singleShot(0, this, [this, image, error] {
         x11_.reset();
         portal_.reset();
         busy_ = false;
+        finishing_ = false;
         if (shared_)
             idle_.start();
         emit done(image, error);
@@ -404,9 +425,123 @@ void ScreenReader::PollX11()
     Finish(image, QString());
 }
 
-void ScreenReader::ReadPortal(const QRect &)
+namespace {
+
+const char *const kPortalService = "org.freedesktop.portal.Desktop";
+const char *const kPortalPath = "/org/freedesktop/portal/desktop";
+const char *const kRequestInterface = "org.freedesktop.portal.Request";
+
+// The desktop as the X server has it, in device pixels: the screenshot is
+// compared with it for the desktop's own scale.
+QSize XDesktop()
 {
-    Finish(QImage(), ErrorText("the desktop offers no screenshot service."));
+    if (xcb_connection_t *c = XConnection(); c && !xcb_connection_has_error(c)) {
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, XScreen(c)->root), nullptr);
+        if (g) {
+            const QSize size(g->width, g->height);
+            std::free(g);
+            return size;
+        }
+    }
+    QRegion all;
+    for (const QScreen *s : QGuiApplication::screens())
+        all += screenread::NativeGeometry(s);
+    const QRect r = all.boundingRect();
+    return QSize(r.right() + 1, r.bottom() + 1);
 }
 
-void ScreenReader::OnPortalResponse(uint, const QVariantMap &) {}
+} // namespace
+
+void ScreenReader::ReadPortal(const QRect &logical)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return Finish(QImage(), ErrorText("no desktop session bus (D-Bus) was found."));
+    auto r = std::make_unique<PortalRead>();
+    r->device = screenread::ToDevice(logical, &r->ratio);
+    r->xDesktop = XDesktop();
+    if (r->device.isEmpty())
+        return Finish(QImage(), ErrorText("the circle has no size."));
+    if (!r->device.intersects(QRect(QPoint(), r->xDesktop)))
+        return Finish(QImage(), ErrorText("the circle lies outside the screen."));
+
+    // The answer comes as a signal of a request object whose path we name in
+    // advance, so that it cannot come before we listen.
+    const QString token = QStringLiteral("angulon%1").arg(QRandomGenerator::global()->generate());
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    r->request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    bus.connect(QString(), r->request, QLatin1String(kRequestInterface), QStringLiteral("Response"), this,
+                SLOT(OnPortalResponse(uint, QVariantMap)));
+
+    QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
+                                                    QStringLiteral("org.freedesktop.portal.Screenshot"),
+                                                    QStringLiteral("Screenshot"));
+    m << QString() << QVariantMap{{QStringLiteral("handle_token"), token}, {QStringLiteral("interactive"), false}};
+    // The call itself returns at once (a missing portal fails at once too);
+    // the picture may wait for the user to allow it, as long as the user takes.
+    r->call = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(m));
+    connect(r->call.get(), &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        PortalRead &p = *portal_;
+        const QDBusPendingReply<QDBusObjectPath> reply = *w;
+        if (reply.isError()) {
+            qWarning("The screenshot portal answered %s: %s", qPrintable(reply.error().name()),
+                     qPrintable(reply.error().message()));
+            const QDBusError::ErrorType type = reply.error().type();
+            const bool missing = type == QDBusError::ServiceUnknown || type == QDBusError::UnknownInterface ||
+                                 type == QDBusError::UnknownMethod || type == QDBusError::UnknownObject;
+            return Finish(QImage(), missing ? ErrorText("the desktop offers no screenshot service.")
+                                            : ErrorText("the desktop's screenshot service failed."));
+        }
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        // Portals before 0.9 chose the request's path themselves.
+        if (const QString path = reply.value().path(); path != p.request) {
+            bus.disconnect(QString(), p.request, QLatin1String(kRequestInterface), QStringLiteral("Response"), this,
+                           SLOT(OnPortalResponse(uint, QVariantMap)));
+            p.request = path;
+            bus.connect(QString(), p.request, QLatin1String(kRequestInterface), QStringLiteral("Response"), this,
+                        SLOT(OnPortalResponse(uint, QVariantMap)));
+        }
+        // A portal that goes away will never answer.
+        if (p.decoder)
+            return;
+        p.portal = std::make_unique<QDBusServiceWatcher>(reply.reply().service(), bus,
+                                                         QDBusServiceWatcher::WatchForUnregistration);
+        connect(p.portal.get(), &QDBusServiceWatcher::serviceUnregistered, this,
+                [this] { Finish(QImage(), ErrorText("the desktop's screenshot service stopped.")); });
+    });
+    portal_ = std::move(r);
+}
+
+void ScreenReader::OnPortalResponse(uint code, const QVariantMap &results)
+{
+    if (!portal_ || portal_->decoder)
+        return;
+    PortalRead &p = *portal_;
+    QDBusConnection::sessionBus().disconnect(QString(), p.request, QLatin1String(kRequestInterface),
+                                             QStringLiteral("Response"), this,
+                                             SLOT(OnPortalResponse(uint, QVariantMap)));
+    p.portal.reset();
+    if (code == 1)
+        return Finish(QImage(), ErrorText("the screenshot was cancelled."));
+    if (code != 0)
+        return Finish(QImage(), ErrorText("the desktop refused the screenshot."));
+    const QUrl uri(results.value(QStringLiteral("uri")).toString());
+    if (!uri.isLocalFile())
+        return Finish(QImage(), ErrorText("the desktop's screenshot could not be opened."));
+    // Decoding a whole desktop takes a while: not on the event loop's thread.
+    auto image = std::make_shared<QImage>();
+    p.decoder.reset(QThread::create([image, file = uri.toLocalFile(), device = p.device, xDesktop = p.xDesktop,
+                                     ratio = p.ratio] {
+        const QImage shot(file);
+        // Nothing read from the screen stays on disk.
+        QFile::remove(file);
+        *image = screenread::CutOut(shot, xDesktop, device, ratio);
+    }));
+    connect(p.decoder.get(), &QThread::finished, this, [this, image] {
+        if (image->isNull())
+            return Finish(QImage(), ErrorText("the desktop's screenshot could not be opened."));
+        Finish(*image, QString());
+    });
+    p.decoder->start();
+}

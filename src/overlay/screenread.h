@@ -37,10 +37,11 @@ private:
     void ReadX11(const QRect &logical);
     void PollX11();
     void ReadPortal(const QRect &logical);
-    void OnPortalResponse(uint code, const QVariantMap &results);
+    Q_SLOT void OnPortalResponse(uint code, const QVariantMap &results);
     void Finish(const QImage &image, const QString &error);
 
     bool busy_ = false;
+    bool finishing_ = false;
     std::unique_ptr<X11Read> x11_;
     std::unique_ptr<Shared> shared_;
     bool sharedRefused_ = false;
