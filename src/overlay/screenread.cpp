@@ -7,20 +7,19 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
-#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/shm.h>
@@ -103,10 +102,14 @@ QImage CutOut(const QImage &screenshot, const QSize &xDesktop, const QRect &devi
 
 namespace {
 
+const char *const kPortalService = "org.freedesktop.portal.Desktop";
+const char *const kPortalPath = "/org/freedesktop/portal/desktop";
+const char *const kRequestInterface = "org.freedesktop.portal.Request";
+
 // Ends of "The screen could not be read: ".
 QString ErrorText(const char *text)
 {
-    return QCoreApplication::translate("ScreenReader", text);
+    return QString::fromUtf8(text);
 }
 
 xcb_connection_t *XConnection()
@@ -272,12 +275,43 @@ struct ScreenReader::X11Read {
     }
 };
 
+namespace {
+
+// Hears the Response of one portal request, from as long as it lives.
+class ResponseListener : public QObject {
+    Q_OBJECT
+public:
+    explicit ResponseListener(std::function<void(uint, const QVariantMap &)> heard) : heard_(std::move(heard)) {}
+    ~ResponseListener() override { Listen(QString()); }
+    void Listen(const QString &request)
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!request_.isEmpty())
+            bus.disconnect(QString(), request_, QLatin1String(kRequestInterface), QStringLiteral("Response"), this,
+                           SLOT(Response(uint, QVariantMap)));
+        request_ = request;
+        if (!request_.isEmpty())
+            bus.connect(QString(), request_, QLatin1String(kRequestInterface), QStringLiteral("Response"), this,
+                        SLOT(Response(uint, QVariantMap)));
+    }
+    QString Request() const { return request_; }
+
+private slots:
+    void Response(uint code, const QVariantMap &results) { heard_(code, results); }
+
+private:
+    std::function<void(uint, const QVariantMap &)> heard_;
+    QString request_;
+};
+
+} // namespace
+
 // A screenshot on its way from the desktop's portal.
 struct ScreenReader::PortalRead {
-    QRect device;     // wanted, in the X server's device pixels
-    QSize xDesktop;   // the X server's desktop, device pixels
+    QRect device;   // wanted, in the X server's device pixels
+    QSize xDesktop; // the X server's desktop, device pixels
     qreal ratio = 1;
-    QString request;  // the portal's request object, whose Response we await
+    std::unique_ptr<ResponseListener> listener;
     std::unique_ptr<QDBusPendingCallWatcher> call;
     std::unique_ptr<QDBusServiceWatcher> portal;
     std::unique_ptr<QThread> decoder;
@@ -427,10 +461,6 @@ void ScreenReader::PollX11()
 
 namespace {
 
-const char *const kPortalService = "org.freedesktop.portal.Desktop";
-const char *const kPortalPath = "/org/freedesktop/portal/desktop";
-const char *const kRequestInterface = "org.freedesktop.portal.Request";
-
 // The desktop as the X server has it, in device pixels: the screenshot is
 // compared with it for the desktop's own scale.
 QSize XDesktop()
@@ -470,9 +500,9 @@ void ScreenReader::ReadPortal(const QRect &logical)
     const QString token = QStringLiteral("angulon%1").arg(QRandomGenerator::global()->generate());
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    r->request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    bus.connect(QString(), r->request, QLatin1String(kRequestInterface), QStringLiteral("Response"), this,
-                SLOT(OnPortalResponse(uint, QVariantMap)));
+    r->listener = std::make_unique<ResponseListener>(
+        [this](uint code, const QVariantMap &results) { OnPortalResponse(code, results); });
+    r->listener->Listen(QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token));
 
     QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kPortalService), QLatin1String(kPortalPath),
                                                     QStringLiteral("org.freedesktop.portal.Screenshot"),
@@ -495,32 +525,27 @@ void ScreenReader::ReadPortal(const QRect &logical)
         }
         QDBusConnection bus = QDBusConnection::sessionBus();
         // Portals before 0.9 chose the request's path themselves.
-        if (const QString path = reply.value().path(); path != p.request) {
-            bus.disconnect(QString(), p.request, QLatin1String(kRequestInterface), QStringLiteral("Response"), this,
-                           SLOT(OnPortalResponse(uint, QVariantMap)));
-            p.request = path;
-            bus.connect(QString(), p.request, QLatin1String(kRequestInterface), QStringLiteral("Response"), this,
-                        SLOT(OnPortalResponse(uint, QVariantMap)));
-        }
+        if (const QString path = reply.value().path(); path != p.listener->Request())
+            p.listener->Listen(path);
         // A portal that goes away will never answer.
         if (p.decoder)
             return;
-        p.portal = std::make_unique<QDBusServiceWatcher>(reply.reply().service(), bus,
-                                                         QDBusServiceWatcher::WatchForUnregistration);
+        const QString portal = reply.reply().service();
+        p.portal = std::make_unique<QDBusServiceWatcher>(portal, bus, QDBusServiceWatcher::WatchForUnregistration);
         connect(p.portal.get(), &QDBusServiceWatcher::serviceUnregistered, this,
                 [this] { Finish(QImage(), ErrorText("the desktop's screenshot service stopped.")); });
+        if (!bus.interface()->isServiceRegistered(portal))
+            Finish(QImage(), ErrorText("the desktop's screenshot service stopped."));
     });
     portal_ = std::move(r);
 }
 
 void ScreenReader::OnPortalResponse(uint code, const QVariantMap &results)
 {
-    if (!portal_ || portal_->decoder)
+    // Only the first answer counts.
+    if (!portal_ || portal_->decoder || finishing_)
         return;
     PortalRead &p = *portal_;
-    QDBusConnection::sessionBus().disconnect(QString(), p.request, QLatin1String(kRequestInterface),
-                                             QStringLiteral("Response"), this,
-                                             SLOT(OnPortalResponse(uint, QVariantMap)));
     p.portal.reset();
     if (code == 1)
         return Finish(QImage(), ErrorText("the screenshot was cancelled."));
@@ -545,3 +570,5 @@ void ScreenReader::OnPortalResponse(uint code, const QVariantMap &results)
     });
     p.decoder->start();
 }
+
+#include "screenread.moc"

@@ -37,7 +37,7 @@ private:
     void ReadX11(const QRect &logical);
     void PollX11();
     void ReadPortal(const QRect &logical);
-    Q_SLOT void OnPortalResponse(uint code, const QVariantMap &results);
+    void OnPortalResponse(uint code, const QVariantMap &results);
     void Finish(const QImage &image, const QString &error);
 
     bool busy_ = false;
