@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -135,6 +136,8 @@ void TstScreenReadE2E::init()
     QFETCH(QString, setup);
     if (!ForThisProcess(setup))
         QSKIP("runs in a process of its own set-up: e2e_screenread function:<setup>");
+    if (Current->twoMonitors && QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
+        QSKIP("xrandr is not installed (scripts/deps.sh test)");
     QCOMPARE(QGuiApplication::screens().size(), Current->twoMonitors ? 2 : 1);
     QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), Current->scale);
 }

@@ -139,6 +139,7 @@ public:
     bool Start(int scale, QString *why)
     {
         dir_ = QStringLiteral("/tmp/angulon-sway-%1-%2").arg(getpid()).arg(++count_);
+        QDir(dir_).removeRecursively();
         QDir().mkpath(dir_);
         chmod(QFile::encodeName(dir_).constData(), 0755);
         for (const char *sub : {"home", "run", "out", "bin"}) {
@@ -300,7 +301,7 @@ QStringList Missing()
 {
     QStringList missing;
     for (const char *p : {"sway", "Xwayland", "pipewire", "grim", "dbus-run-session", "dbus-update-activation-environment",
-                          "setpriv"})
+                          "dbus-send", "setpriv"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty())
             missing << QString::fromLatin1(p);
     for (const char *f : {"/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr",
