@@ -378,6 +378,8 @@ void TstScreenReadWayland::portalUnderSway()
     for (int i = 0; i < rects.size(); ++i) {
         const QStringList f = lines.at(i).split(QLatin1Char(' '));
         QVERIFY2(f.first() == QLatin1String("read"), qPrintable(lines.at(i) + errors + session.Log()));
+        // read <n> <width> <height> <ratio> <ms> <event loop turns>
+        qInfo("%s", qPrintable(lines.at(i)));
         // The image has the screenshot's pixels: the X server's rectangle at the desktop's scale...
         const QRect r = rects.at(i);
         QCOMPARE(f.mid(1, 4), (QStringList{QString::number(i), QString::number(r.width() * scale),
