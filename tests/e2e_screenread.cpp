@@ -167,6 +167,9 @@ void TstScreenReadE2E::exactPixels()
         monitors += QRect(s->geometry().topLeft(), s->geometry().size() * s->devicePixelRatio());
 
     ScreenReader reader;
+    // Each image as it came, kept while the reader reads on (the reader may
+    // hand out the very memory the X server wrote into).
+    QList<QPair<QImage, QImage>> kept;
     for (const auto &[name, logical] : circles) {
         Pattern window(logical);
         window.show();
@@ -206,7 +209,10 @@ void TstScreenReadE2E::exactPixels()
                                                      .arg(placed.height()))
                                             .arg(wrong)
                                             .arg(first)));
+        kept.append({o.image, o.image.copy()});
     }
+    for (const auto &[image, copy] : kept)
+        QVERIFY(image == copy);
 }
 
 // Each Read() answers once, after it returns; a second one while the first is

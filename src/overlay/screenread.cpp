@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -168,31 +169,44 @@ bool SharedMemoryOffered(xcb_connection_t *c)
 
 } // namespace
 
-// Memory the X server writes images into. It is kept from one read to the
-// next, since a fresh segment costs both sides a page fault a page, and let
-// go when the reader has been idle a while.
+// Memory the X server writes images into, mapped here. An image handed out
+// may show it directly, so it goes when the last such image goes.
+struct Mapping {
+    void *memory = MAP_FAILED;
+    size_t bytes = 0;
+    ~Mapping()
+    {
+        if (memory != MAP_FAILED)
+            munmap(memory, bytes);
+    }
+};
+
+// The X server's side of that memory. It is kept from one read to the next
+// (a fresh segment costs both sides a page fault a page) while no image still
+// shows it, and let go when the reader has been idle a while.
 struct ScreenReader::Shared {
     xcb_connection_t *c = nullptr;
     xcb_shm_seg_t segment = 0;
-    void *memory = MAP_FAILED;
-    size_t bytes = 0;
+    std::shared_ptr<Mapping> map;
 
     // Room for `wanted` bytes; false if that cannot be set up here.
     bool Reserve(xcb_connection_t *conn, size_t wanted)
     {
-        if (segment && conn == c && bytes >= wanted)
+        if (segment && conn == c && map->bytes >= wanted && map.use_count() == 1)
             return true;
         Free();
         c = conn;
         const int fd = memfd_create("angulon-screen", MFD_CLOEXEC);
         if (fd < 0)
             return false;
+        auto m = std::make_shared<Mapping>();
         if (ftruncate(fd, off_t(wanted)) != 0 ||
-            (memory = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) == MAP_FAILED) {
+            (m->memory = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) == MAP_FAILED) {
             close(fd);
             return false;
         }
-        bytes = wanted;
+        m->bytes = wanted;
+        map = std::move(m);
         segment = xcb_generate_id(c);
         xcb_shm_attach_fd(c, segment, fd, 0); // xcb closes the descriptor once sent
         return true;
@@ -204,10 +218,7 @@ struct ScreenReader::Shared {
             xcb_flush(c);
             segment = 0;
         }
-        if (memory != MAP_FAILED)
-            munmap(memory, bytes);
-        memory = MAP_FAILED;
-        bytes = 0;
+        map.reset();
     }
     ~Shared() { Free(); }
 };
@@ -222,7 +233,7 @@ struct ScreenReader::X11Read {
     qreal ratio = 1;
     unsigned int sequence = 0;
     bool pending = false;
-    Shared *shared = nullptr; // when the image comes through shared memory
+    std::shared_ptr<Mapping> shared; // when the image comes through shared memory
     QTimer poll;
 
     ~X11Read()
@@ -231,12 +242,12 @@ struct ScreenReader::X11Read {
             xcb_discard_reply(c, sequence);
     }
 
-    void AskShared(Shared *memory)
+    void AskShared(const Shared &memory)
     {
-        shared = memory;
+        shared = memory.map;
         sequence = xcb_shm_get_image(c, screen->root, qint16(onScreen.x()), qint16(onScreen.y()),
                                      quint16(onScreen.width()), quint16(onScreen.height()), ~0u,
-                                     XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment, 0)
+                                     XCB_IMAGE_FORMAT_Z_PIXMAP, memory.segment, 0)
                        .sequence;
         pending = true;
         xcb_flush(c);
@@ -246,9 +257,24 @@ struct ScreenReader::X11Read {
         sequence = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(onScreen.x()),
                                  qint16(onScreen.y()), quint16(onScreen.width()), quint16(onScreen.height()), ~0u)
                        .sequence;
-        shared = nullptr;
+        shared.reset();
         pending = true;
         xcb_flush(c);
+    }
+
+    // The shared memory itself as the image, when it holds all of it: no copy.
+    QImage Shown() const
+    {
+        auto *pixels = static_cast<quint32 *>(shared->memory);
+        const size_t count = size_t(device.width()) * size_t(device.height());
+        // The padding byte becomes opaque, as Format_RGB32 wants.
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] |= 0xff000000u;
+        QImage out(static_cast<uchar *>(shared->memory), device.width(), device.height(), device.width() * 4,
+                   QImage::Format_RGB32, [](void *hold) { delete static_cast<std::shared_ptr<Mapping> *>(hold); },
+                   new std::shared_ptr<Mapping>(shared));
+        out.setDevicePixelRatio(ratio);
+        return out;
     }
 
     // The wanted rectangle with the X server's pixels in place, from rows of
@@ -405,7 +431,7 @@ void ScreenReader::ReadX11(const QRect &logical)
     if (offered && !sharedRefused_ && !shared_)
         shared_ = std::make_unique<Shared>();
     if (offered && !sharedRefused_ && shared_->Reserve(c, bytes))
-        r->AskShared(shared_.get());
+        r->AskShared(*shared_);
     else
         r->AskPlain();
     r->poll.setTimerType(Qt::PreciseTimer);
@@ -446,7 +472,9 @@ void ScreenReader::PollX11()
     if (r.shared) {
         auto *shmReply = static_cast<xcb_shm_get_image_reply_t *>(reply);
         if (PlainRgb32(r.c, r.screen, shmReply->depth, shmReply->visual))
-            image = r.Compose(static_cast<const uchar *>(r.shared->memory), r.onScreen.width() * 4);
+            image = r.onScreen == r.device && r.offScreens.isEmpty()
+                        ? r.Shown()
+                        : r.Compose(static_cast<const uchar *>(r.shared->memory), r.onScreen.width() * 4);
     } else {
         auto *imageReply = static_cast<xcb_get_image_reply_t *>(reply);
         if (PlainRgb32(r.c, r.screen, imageReply->depth, imageReply->visual) &&
