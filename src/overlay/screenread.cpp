@@ -386,7 +386,7 @@ void ScreenReader::Finish(const QImage &image, const QString &error)
         return;
     finishing_ = true;
     // Always from the event loop, so that done() never comes from inside Read().
-    QTimer::singleShot(0, this, [this, image, error] {
+    QTimer::singleShot(0, this, [this, image = QImage(image), error]() mutable {
         x11_.reset();
         portal_.reset();
         busy_ = false;
@@ -394,6 +394,9 @@ void ScreenReader::Finish(const QImage &image, const QString &error)
         if (shared_)
             idle_.start();
         emit done(image, error);
+        // The timer goes later: its hold on the image must not keep the
+        // next read from reusing the memory it shows.
+        image = QImage();
     });
 }
 
