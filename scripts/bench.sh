@@ -8,7 +8,9 @@
 #   2. overlay response: a coarse track bar step and a movement step of the
 #      972-pixel base circle overlay on a 1920 x 1080 Xvfb screen, and at
 #      scale factor 2 (1944 device pixels on a 3840 x 2160 screen)
-#   3. movement rate at each speed (scripts/bench-movement.sh)
+#   3. reading the screen beneath a circle: squares of 1000 and 2000 device
+#      pixels from the X server, at scale factor 1 and 2, beside Qt's grabWindow
+#   4. movement rate at each speed (scripts/bench-movement.sh)
 # Usage: scripts/bench.sh [runs]   (default 30 start-up rounds, after 2 warm-up rounds)
 # Builds in build-bench (or $ANGULON_BUILD-bench), Release.
 set -euo pipefail
@@ -17,7 +19,8 @@ scripts/deps.sh bench
 runs=${1:-30}
 dir=${ANGULON_BUILD:-build}-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANGULON_TESTS=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_startup_label bench_overlay >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_startup_label bench_overlay \
+  bench_screenread >/dev/null
 
 . scripts/xvfb.sh
 start_xvfb 1920x1080 || exit 1
@@ -110,6 +113,10 @@ echo "-- the same at scale factor 2 (an X server of its own, 3840 x 2160)"
 "$dir/bench/bench_overlay" --scale 2
 echo
 
-echo "== 3. movement rate"
+echo "== 3. reading the screen beneath a circle"
+"$dir/bench/bench_screenread"
+echo
+
+echo "== 4. movement rate"
 kill $xvfb_pid 2>/dev/null || true
 BUILD_DIR=$dir scripts/bench-movement.sh

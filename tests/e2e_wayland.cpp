@@ -4,6 +4,7 @@
 // alive. The program runs as a child process (this binary with
 // --show-measure-page), since a Qt application cannot change its X server.
 
+#include "compositor.h"
 #include "regional.h"
 #include "testutil.h"
 
@@ -15,13 +16,11 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <csignal>
 #include <cstdio>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+using namespace headless;
 using namespace testutil;
 
 namespace {
@@ -34,66 +33,6 @@ const QPoint kOverlayPlace((kScreenWidth - kOverlaySize) / 2, (kScreenHeight - k
 constexpr int kStartSeconds = 20;
 constexpr int kBaseSteps = 30;
 const char *const kDriverArg = "--show-measure-page";
-
-// A compositor and everything it starts, in a process group of its own so that
-// one signal ends them all; the group also ends if this process is killed.
-class Compositor {
-public:
-    bool Start(const QStringList &args, const QString &runtimeDir, const QString &log)
-    {
-        const QByteArray logPath = QFile::encodeName(log);
-        const QByteArray runtime = QFile::encodeName(runtimeDir);
-        std::vector<QByteArray> argBytes;
-        for (const QString &a : args)
-            argBytes.push_back(a.toLocal8Bit());
-        pid_ = fork();
-        if (pid_ == 0) {
-            setpgid(0, 0);
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            (void)!freopen("/dev/null", "r", stdin);
-            (void)!freopen(logPath.constData(), "w", stdout);
-            dup2(fileno(stdout), fileno(stderr));
-            std::vector<char *> argv;
-            for (QByteArray &a : argBytes)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        return pid_ > 0;
-    }
-    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-    void Stop()
-    {
-        if (pid_ <= 0)
-            return;
-        kill(-pid_, SIGTERM);
-        for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
-            usleep(100000);
-        kill(-pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    ~Compositor() { Stop(); }
-
-private:
-    pid_t pid_ = -1;
-};
-
-QString Run(const QString &program, const QStringList &args, const QProcessEnvironment &env, int *exitCode = nullptr)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.closeWriteChannel();
-    const bool done = p.waitForFinished(10000);
-    if (exitCode)
-        *exitCode = done && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
 
 // Where the X server has a window: its absolute place, size and map state.
 struct XGeometry {
@@ -121,15 +60,6 @@ QString TransientFor(const QString &window, const QProcessEnvironment &env)
         Run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")}, env);
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("window id # (0x[0-9a-f]+)")).match(prop);
     return m.hasMatch() ? m.captured(1) : prop.trimmed();
-}
-
-QString LastLines(const QString &path, int n)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("(no log)");
-    const QStringList lines = QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return lines.mid(qMax(0, int(lines.size()) - n)).join(QStringLiteral(" | "));
 }
 
 // The child: the program's windows on the compositor's X server, the Measure
