@@ -150,7 +150,7 @@ inline void Draw(Image &im, const Disc &d)
     const BlurredDisc limb(d.radius, d.blur);
     const bool plain = d.litFraction >= 1 && d.seas.empty();
     const double band = 6 * d.blur + 1.5;
-    const int n = std::clamp(int(std::ceil(3 / std::max(d.blur, 1e-9))), 6, 24);
+    const int n = int(std::clamp(std::ceil(3 / std::max(d.blur, 1e-9)), 6.0, 24.0));
     std::vector<double> gx, gw;
     GaussLegendre(n, gx, gw);
     const double soft = std::max(d.blur, 0.7);

@@ -442,7 +442,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
         int k;
         double dx, dy, jitter;
         double inner, outer;
-        double delta = 0, rms = 0;
+        double delta = 0, widen = 0, rms = 0;
         bool keep = true;
         bool usable = true; // false: no plateau beside the edge
     };
@@ -674,7 +674,10 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                     r.rms = 1e9;
                     continue;
                 }
-                double sgg = 0, sgr = 0, srr = 0;
+                // This profile's own shift and widening against the model.
+                Eigen::Matrix2d A = Eigen::Matrix2d::Zero();
+                Eigen::Vector2d b = Eigen::Vector2d::Zero();
+                double srr = 0;
                 int cnt = 0;
                 for (int j = 0; j < n; ++j) {
                     double x, y;
@@ -688,8 +691,9 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                     normal.at(t, cdf, pdf);
                     const double res = (val[q * n + j] - r.outer) / span - cdf;
                     const double g = pdf / prm(3);
-                    sgg += g * g;
-                    sgr += g * res;
+                    const Eigen::Vector2d a(g, -g * t);
+                    A.noalias() += a * a.transpose();
+                    b.noalias() += a * res;
                     srr += res * res;
                     ++cnt;
                     if (r.keep) {
@@ -700,7 +704,10 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                         ++nUsed;
                     }
                 }
-                r.delta = sgg > 0 ? sgr / sgg : 1e9;
+                const Eigen::Vector2d sw = A.ldlt().solve(b);
+                const bool solved = cnt > 3 && sw.allFinite();
+                r.delta = solved ? sw(0) : 1e9;
+                r.widen = solved ? sw(1) : 1e9;
                 r.rms = cnt > 3 ? std::sqrt(srr / cnt) : 1e9;
             }
             if (nUsed < 48)
@@ -714,17 +721,24 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                 return std::nullopt;
             // Profiles that are no clean edge (a cusp, a label, a crater on the
             // limb) or whose edge lies off the circle leave the fit.
-            std::vector<double> rms, del;
+            // A limb is the sharpest edge about: a profile much wider than
+            // the sharper ones is a terminator lying along the limb.
+            std::vector<double> rms, del, wid;
             for (const Ray &r : rs)
                 if (r.keep) {
                     rms.push_back(r.rms);
                     del.push_back(r.delta);
+                    wid.push_back(r.widen);
                 }
-            const double sigDel = localSigma(del);
+            const double sigDel = localSigma(del), sigWid = localSigma(wid);
+            std::vector<double> sortedWid = wid;
+            std::sort(sortedWid.begin(), sortedWid.end());
+            const double sharp = sortedWid.empty() ? 0 : sortedWid[sortedWid.size() / 4];
             const double medRms = Median(rms), medDel = Median(del);
             for (Ray &r : rs)
                 r.keep = r.usable && r.rms <= std::max(2.5 * medRms, 0.01) &&
-                         std::abs(r.delta - medDel) <= std::max(3 * sigDel, 0.03);
+                         std::abs(r.delta - medDel) <= std::max(3 * sigDel, 0.03) &&
+                         r.widen - sharp <= std::max(3 * sigWid, 0.03 * prm(3));
             if (it >= 2 && step.head<3>().norm() < 1e-3)
                 break;
         }
