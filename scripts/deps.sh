@@ -2,7 +2,7 @@
 # Installs the Debian packages Angulon needs, only those that are missing.
 # Usage: scripts/deps.sh build|test|bench
 set -euo pipefail
-want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
+want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
 case "${1:-build}" in
   build) ;;
   test) want+=(xvfb xauth openbox x11-utils x11-xserver-utils xdotool weston mutter xwayland dbus-daemon dbus-bin sway pipewire grim xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk qt6-wayland clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db groff-base bsdextrautils locales) ;;

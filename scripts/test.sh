@@ -3,7 +3,8 @@
 #   1. the normal build and its tests, run twice: as they are and in German
 #      regional settings (a decimal comma)
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
-#   3. a 60-second fuzzing run over the number text rules (scripts/fuzz.sh)
+#   3. fuzzing runs: 60 seconds over the number text rules, 30 over the circle
+#      fit (scripts/fuzz.sh)
 #   4. installation, the Debian package and the desktop files
 # Stops at the first part that fails, with a non-zero status.
 # The build directories are build, build-asan and build-fuzz; ANGULON_BUILD=<dir>
@@ -38,7 +39,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir "$build-asan" --output-on-failure -j"$jobs" -LE packaging
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-section "3/4 Fuzzing the number text rules for 60 s"
+section "3/4 Fuzzing the number text rules for 60 s and the circle fit for 30 s"
 ANGULON_BUILD=$build scripts/fuzz.sh 60
 
 section "4/4 Installation, Debian package and desktop files"

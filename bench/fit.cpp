@@ -1,0 +1,181 @@
+// Accuracy and speed of the circle fit on random synthetic scenes (seeded):
+// per kind of scene the rms and worst error of the diameter (or of the star
+// separation), the scenes it refused, false fits on images with nothing to
+// fit, and the time of the fit alone on 2000 x 2000 and 500 x 500 images.
+//   bench_fit [scenes per kind]   (default 200)
+
+#include "overlay/fit.h"
+#include "scenes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Tally {
+    std::string name;
+    int count = 0, refused = 0;
+    double sum2 = 0, worst = 0, pullSum2 = 0;
+    void add(const std::optional<fit::Result> &r, double truth)
+    {
+        ++count;
+        if (!r) {
+            ++refused;
+            return;
+        }
+        const double e = r->circle.diameter - truth;
+        sum2 += e * e;
+        worst = std::max(worst, std::abs(e));
+        const double pull = e / std::max(r->diameterError, 1e-9);
+        pullSum2 += pull * pull;
+    }
+    void print() const
+    {
+        const int n = count - refused;
+        std::printf("%-40s %6d %8d %10.4f %10.4f %10.2f\n", name.c_str(), count, refused, n ? std::sqrt(sum2 / n) : 0.0,
+                    worst, n ? std::sqrt(pullSum2 / n) : 0.0);
+    }
+};
+
+double LogUniform(std::mt19937_64 &rng, double a, double b)
+{
+    return std::exp(std::uniform_real_distribution<double>(std::log(a), std::log(b))(rng));
+}
+double Uniform(std::mt19937_64 &rng, double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void PrintTimes(const char *what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-40s median %7.3f ms   p95 %7.3f ms   worst %7.3f ms   (%zu fits)\n", what, ms[ms.size() / 2],
+                ms[ms.size() * 95 / 100], ms.back(), ms.size());
+}
+
+template <class F> std::vector<double> Times(int n, F &&once)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < n; ++i)
+        ms.push_back(once(i));
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    std::mt19937_64 rng(20261216);
+
+    std::printf("== accuracy (%d random scenes per kind; error of the diameter or separation, pixels;\n"
+                "   pull: rms of error / reported standard error)\n",
+                n);
+    std::printf("%-40s %6s %8s %10s %10s %10s\n", "scene", "count", "refused", "rms", "worst", "pull");
+    Tally discs{"discs r 8-1000, blur 0-2, bright and dark"}, small{"  of which r < 50"};
+    for (int i = 0; i < n; ++i) {
+        const double r = LogUniform(rng, 8, 1000), blur = Uniform(rng, 0, 2);
+        const auto s = scenes::RandomDisc(r, blur, i % 2 == 0, rng());
+        const auto fitted = fit::FitDiscEdge(s.image.view(), s.start);
+        discs.add(fitted, 2 * r);
+        if (r < 50)
+            small.add(fitted, 2 * r);
+    }
+    discs.print();
+    small.print();
+    Tally phases{"phases lit 0.3-1 with seas, r 8-1000"};
+    for (int i = 0; i < n; ++i) {
+        const double r = LogUniform(rng, 8, 1000), blur = Uniform(rng, 0, 2);
+        const double lit = Uniform(rng, 0.3, 1);
+        const int seas = 2 + int(rng() % 5);
+        const auto s = scenes::RandomPhase(r, blur, lit, seas, rng());
+        phases.add(fit::FitDiscEdge(s.image.view(), s.start), 2 * r);
+    }
+    phases.print();
+    Tally stars{"star pairs sigma 0.7-3, sep 15-2000, snr 20-200"};
+    for (int i = 0; i < n; ++i) {
+        const double sigma = Uniform(rng, 0.7, 3), sep = LogUniform(rng, 15, 2000), snr = LogUniform(rng, 20, 200);
+        const auto s = scenes::RandomStarPair(sigma, sep, snr, rng());
+        stars.add(fit::FitStarPair(s.image.view(), s.start), s.separation());
+    }
+    stars.print();
+    Tally stars20{"star pairs as above, snr 20 exactly"};
+    for (int i = 0; i < n; ++i) {
+        const double sigma = Uniform(rng, 0.7, 3), sep = LogUniform(rng, 15, 2000);
+        const auto s = scenes::RandomStarPair(sigma, sep, 20, rng());
+        stars20.add(fit::FitStarPair(s.image.view(), s.start), s.separation());
+    }
+    stars20.print();
+
+    std::printf("\n== false fits on images with nothing to fit (%d each, disc fit / star-pair fit)\n", n);
+    const char *names[] = {"noise", "flat", "gradient", "checkerboard", "single star"};
+    for (int k = 0; k < 5; ++k) {
+        int disc = 0, pair = 0;
+        for (int i = 0; i < n; ++i) {
+            const int side = 64 + int(rng() % 400);
+            const auto im = scenes::NegativeImage(scenes::Negative(k), side, rng());
+            std::uniform_real_distribution<double> u(0.2 * side, 0.8 * side);
+            const double cx = u(rng), cy = u(rng), d = Uniform(rng, 12, 0.8 * side);
+            const fit::Circle c{cx, cy, d};
+            disc += bool(fit::FitDiscEdge(im.view(), c));
+            pair += bool(fit::FitStarPair(im.view(), c));
+        }
+        std::printf("%-40s %6d / %d\n", names[k], disc, pair);
+    }
+
+    std::printf("\n== time of the fit alone\n");
+    using clock = std::chrono::steady_clock;
+    for (int side : {2000, 500}) {
+        const int reps = side == 2000 ? 40 : 100;
+        std::vector<scenes::DiscScene> ds;
+        for (int i = 0; i < std::min(reps, 12); ++i) {
+            // The largest disc that leaves the start circle's search room on the image.
+            const double r = Uniform(rng, 0.3, 0.36) * side;
+            const double blur = Uniform(rng, 0, 2);
+            auto s = scenes::RandomDisc(r, blur, true, rng());
+            scenes::Image im(side, side, float(s.disc.ground));
+            scenes::Disc d = s.disc;
+            d.cx = side / 2.0 + Uniform(rng, -0.5, 0.5);
+            d.cy = side / 2.0 + Uniform(rng, -0.5, 0.5);
+            scenes::Draw(im, d);
+            scenes::AddNoise(im, 0.02 * d.contrast, rng);
+            s.image = std::move(im);
+            s.start = scenes::Start(d, 0.2, rng);
+            ds.push_back(std::move(s));
+        }
+        char what[80];
+        std::snprintf(what, sizeof what, "disc edge, %d x %d", side, side);
+        PrintTimes(what, Times(reps, [&](int i) {
+                       const auto &s = ds[i % ds.size()];
+                       const auto t0 = clock::now();
+                       const auto r = fit::FitDiscEdge(s.image.view(), s.start);
+                       const auto t1 = clock::now();
+                       if (!r)
+                           std::printf("  (refused a timing scene)\n");
+                       return Ms(t1 - t0);
+                   }));
+        std::vector<scenes::StarScene> ss;
+        for (int i = 0; i < std::min(reps, 12); ++i) {
+            const double sigma = Uniform(rng, 0.7, 3);
+            auto s = scenes::RandomStarPair(sigma, (side - 40) / 1.3, 30, rng());
+            ss.push_back(std::move(s));
+        }
+        std::snprintf(what, sizeof what, "star pair, %d x %d", ss[0].image.width, ss[0].image.height);
+        PrintTimes(what, Times(reps, [&](int i) {
+                       const auto &s = ss[i % ss.size()];
+                       const auto t0 = clock::now();
+                       const auto r = fit::FitStarPair(s.image.view(), s.start);
+                       const auto t1 = clock::now();
+                       if (!r)
+                           std::printf("  (refused a timing scene)\n");
+                       return Ms(t1 - t0);
+                   }));
+    }
+    return 0;
+}

@@ -1,0 +1,360 @@
+#include "overlay/fit.h"
+#include "scenes.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+using scenes::Negative;
+
+Q_DECLARE_METATYPE(scenes::Negative)
+
+namespace {
+
+// The fit's promise on its inputs: a result is finite, centred on the image,
+// with a positive diameter and error.
+void CheckSane(const std::optional<fit::Result> &r, const fit::GreyImage &im)
+{
+    if (!r)
+        return;
+    QVERIFY(std::isfinite(r->circle.cx) && std::isfinite(r->circle.cy) && std::isfinite(r->circle.diameter));
+    QVERIFY(std::isfinite(r->diameterError) && r->diameterError >= 0);
+    QVERIFY(r->circle.cx >= 0 && r->circle.cx <= im.width && r->circle.cy >= 0 && r->circle.cy <= im.height);
+    QVERIFY(r->circle.diameter > 0);
+}
+
+double LogUniform(std::mt19937_64 &rng, double a, double b)
+{
+    return std::exp(std::uniform_real_distribution<double>(std::log(a), std::log(b))(rng));
+}
+double Uniform(std::mt19937_64 &rng, double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+
+struct Stats {
+    int n = 0;
+    double sum2 = 0, worst = 0;
+    void add(double e)
+    {
+        ++n;
+        sum2 += e * e;
+        worst = std::max(worst, std::abs(e));
+    }
+    double rms() const { return n ? std::sqrt(sum2 / n) : 0; }
+};
+
+} // namespace
+
+class TstFit : public QObject {
+    Q_OBJECT
+private slots:
+    void disc_data();
+    void disc();
+    void discSet();
+    void discAmongClutter_data();
+    void discAmongClutter();
+    void phase_data();
+    void phase();
+    void phaseSet();
+    void starPair_data();
+    void starPair();
+    void starPairSet();
+    void nothingToFit_data();
+    void nothingToFit();
+    void garbage_data();
+    void garbage();
+    void notFiniteValues();
+};
+
+void TstFit::disc_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("blur");
+    QTest::addColumn<bool>("bright");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("r 8 sharp") << 8.0 << 0.0 << true << 1;
+    QTest::newRow("r 8 blur 2") << 8.0 << 2.0 << true << 2;
+    QTest::newRow("r 8 blur 2 dark") << 8.0 << 2.0 << false << 3;
+    QTest::newRow("r 15 blur 1 dark") << 15.0 << 1.0 << false << 4;
+    QTest::newRow("r 40 blur 0.5") << 40.0 << 0.5 << true << 5;
+    QTest::newRow("r 120 sharp dark") << 120.0 << 0.0 << false << 6;
+    QTest::newRow("r 300 blur 2") << 300.0 << 2.0 << true << 7;
+    QTest::newRow("r 1000 blur 1") << 1000.0 << 1.0 << true << 8;
+}
+
+// One disc, the start circle off by 20 % in radius and centre.
+void TstFit::disc()
+{
+    QFETCH(double, radius);
+    QFETCH(double, blur);
+    QFETCH(bool, bright);
+    QFETCH(int, seed);
+    const auto s = scenes::RandomDisc(radius, blur, bright, seed);
+    const auto r = fit::FitDiscEdge(s.image.view(), s.start);
+    QVERIFY(r);
+    CheckSane(r, s.image.view());
+    const double err = r->circle.diameter - 2 * radius;
+    QVERIFY2(std::abs(err) <= 0.15, qPrintable(QString::number(err)));
+    QVERIFY(std::hypot(r->circle.cx - s.disc.cx, r->circle.cy - s.disc.cy) <= 0.15);
+    // The reported error means something: the real one within a few of it.
+    QVERIFY2(std::abs(err) <= 4 * r->diameterError + 0.01,
+             qPrintable(QStringLiteral("%1 vs %2").arg(err).arg(r->diameterError)));
+}
+
+// A seeded random set: radius 8 to 250, blur 0 to 2, bright and dark.
+void TstFit::discSet()
+{
+    std::mt19937_64 rng(11);
+    Stats st;
+    for (int i = 0; i < 30; ++i) {
+        const double radius = LogUniform(rng, 8, 250), blur = Uniform(rng, 0, 2);
+        const auto s = scenes::RandomDisc(radius, blur, i % 2 == 0, rng());
+        const auto r = fit::FitDiscEdge(s.image.view(), s.start);
+        QVERIFY2(r, qPrintable(QStringLiteral("disc %1 radius %2 refused").arg(i).arg(radius)));
+        st.add(r->circle.diameter - 2 * radius);
+    }
+    QVERIFY2(st.rms() <= 0.03, qPrintable(QString::number(st.rms())));
+    QVERIFY2(st.worst <= 0.15, qPrintable(QString::number(st.worst)));
+}
+
+void TstFit::discAmongClutter_data()
+{
+    QTest::addColumn<QString>("clutter");
+    QTest::addColumn<bool>("bright");
+    QTest::newRow("second disc beside") << "disc" << true;
+    QTest::newRow("second dark disc beside") << "disc" << false;
+    QTest::newRow("label across the edge") << "label" << true;
+    QTest::newRow("label across a dark disc's edge") << "label" << false;
+    QTest::newRow("grid lines") << "grid" << true;
+    QTest::newRow("grid lines on a dark disc") << "grid" << false;
+}
+
+void TstFit::discAmongClutter()
+{
+    QFETCH(QString, clutter);
+    QFETCH(bool, bright);
+    const double radius = 60;
+    const auto s = scenes::RandomDisc(radius, 0.8, bright, 21, 0.2, [&](scenes::Image &im, const scenes::Disc &d) {
+        const float ink = float(d.ground + 0.8 * d.contrast);
+        if (clutter == QLatin1String("disc")) {
+            scenes::Disc other = d;
+            other.cx = d.cx + 2.2 * radius;
+            other.cy = d.cy - 0.3 * radius;
+            other.radius = 0.9 * radius;
+            scenes::Draw(im, other);
+        } else if (clutter == QLatin1String("label")) {
+            scenes::DrawLabel(im, d.cx + 0.5 * radius, d.cy - 0.85 * radius, 6, ink);
+        } else {
+            scenes::DrawGrid(im, 25, 7, ink);
+        }
+    });
+    const auto r = fit::FitDiscEdge(s.image.view(), s.start);
+    QVERIFY(r);
+    CheckSane(r, s.image.view());
+    const double err = r->circle.diameter - 2 * radius;
+    QVERIFY2(std::abs(err) <= 0.15, qPrintable(QString::number(err)));
+}
+
+void TstFit::phase_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("blur");
+    QTest::addColumn<double>("lit");
+    QTest::addColumn<int>("seas");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("full with seas") << 80.0 << 1.0 << 1.0 << 5 << 1;
+    QTest::newRow("gibbous 0.9") << 30.0 << 0.6 << 0.9 << 4 << 2;
+    QTest::newRow("half") << 150.0 << 1.5 << 0.5 << 3 << 3;
+    QTest::newRow("crescent 0.3") << 40.0 << 0.3 << 0.3 << 2 << 4;
+    QTest::newRow("crescent 0.3 small") << 12.0 << 1.0 << 0.3 << 2 << 5;
+    QTest::newRow("large gibbous") << 700.0 << 2.0 << 0.7 << 6 << 6;
+}
+
+// The limb of a lit phase with seas; the terminator is no part of it.
+void TstFit::phase()
+{
+    QFETCH(double, radius);
+    QFETCH(double, blur);
+    QFETCH(double, lit);
+    QFETCH(int, seas);
+    QFETCH(int, seed);
+    const auto s = scenes::RandomPhase(radius, blur, lit, seas, seed);
+    const auto r = fit::FitDiscEdge(s.image.view(), s.start);
+    QEXPECT_FAIL("crescent 0.3 small", "a crescent of a dozen pixels' radius, blurred, is still refused", Abort);
+    QVERIFY(r);
+    CheckSane(r, s.image.view());
+    const double err = r->circle.diameter - 2 * radius;
+    QVERIFY2(std::abs(err) <= 0.5, qPrintable(QString::number(err)));
+}
+
+void TstFit::phaseSet()
+{
+    std::mt19937_64 rng(12);
+    Stats st;
+    int refused = 0;
+    for (int i = 0; i < 24; ++i) {
+        const double radius = LogUniform(rng, 8, 250), blur = Uniform(rng, 0, 2), lit = Uniform(rng, 0.3, 1);
+        const int seas = 2 + int(rng() % 5);
+        const auto s = scenes::RandomPhase(radius, blur, lit, seas, rng());
+        const auto r = fit::FitDiscEdge(s.image.view(), s.start);
+        if (r)
+            st.add(r->circle.diameter - 2 * radius);
+        else
+            ++refused;
+    }
+    QVERIFY2(st.rms() <= 0.15, qPrintable(QString::number(st.rms())));
+    QVERIFY2(st.worst <= 0.5, qPrintable(QString::number(st.worst)));
+    QEXPECT_FAIL("", "a crescent of a dozen pixels' radius, blurred, is still refused now and then", Continue);
+    QCOMPARE(refused, 0);
+}
+
+void TstFit::starPair_data()
+{
+    QTest::addColumn<double>("sigma");
+    QTest::addColumn<double>("separation");
+    QTest::addColumn<double>("snr");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("narrow, close") << 0.7 << 15.0 << 60.0 << 1;
+    QTest::newRow("wide, close") << 3.0 << 15.0 << 60.0 << 2;
+    QTest::newRow("narrow, far") << 0.7 << 1500.0 << 40.0 << 3;
+    QTest::newRow("wide, far, faint") << 3.0 << 400.0 << 20.0 << 4;
+    QTest::newRow("medium") << 1.5 << 120.0 << 100.0 << 5;
+}
+
+void TstFit::starPair()
+{
+    QFETCH(double, sigma);
+    QFETCH(double, separation);
+    QFETCH(double, snr);
+    QFETCH(int, seed);
+    const auto s = scenes::RandomStarPair(sigma, separation, snr, seed);
+    const auto r = fit::FitStarPair(s.image.view(), s.start);
+    QVERIFY(r);
+    CheckSane(r, s.image.view());
+    const double err = r->circle.diameter - s.separation();
+    QVERIFY2(std::abs(err) <= 4 * r->diameterError + 0.01,
+             qPrintable(QStringLiteral("%1 vs %2").arg(err).arg(r->diameterError)));
+    QVERIFY2(std::abs(err) <= 0.15, qPrintable(QString::number(err)));
+    QVERIFY(std::hypot(r->circle.cx - (s.x1 + s.x2) / 2, r->circle.cy - (s.y1 + s.y2) / 2) <= 0.15);
+}
+
+// Peak signal-to-noise 20 to 200 (log-uniform), separation 15 to 800.
+void TstFit::starPairSet()
+{
+    std::mt19937_64 rng(13);
+    Stats st;
+    for (int i = 0; i < 30; ++i) {
+        const double sigma = Uniform(rng, 0.7, 3), separation = LogUniform(rng, 15, 800), snr = LogUniform(rng, 20, 200);
+        const auto s = scenes::RandomStarPair(sigma, separation, snr, rng());
+        const auto r = fit::FitStarPair(s.image.view(), s.start);
+        QVERIFY2(r, qPrintable(QStringLiteral("pair %1 refused").arg(i)));
+        st.add(r->circle.diameter - s.separation());
+    }
+    QVERIFY2(st.rms() <= 0.03, qPrintable(QString::number(st.rms())));
+}
+
+void TstFit::nothingToFit_data()
+{
+    QTest::addColumn<Negative>("kind");
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= 4; ++seed) {
+        QTest::addRow("noise %d", seed) << Negative::Noise << seed;
+        QTest::addRow("flat %d", seed) << Negative::Flat << seed;
+        QTest::addRow("gradient %d", seed) << Negative::Gradient << seed;
+        QTest::addRow("checkerboard %d", seed) << Negative::Checkerboard << seed;
+        QTest::addRow("single star %d", seed) << Negative::SingleStar << seed;
+    }
+}
+
+// Neither fit finds a disc or a pair where there is none, wherever the circle is.
+void TstFit::nothingToFit()
+{
+    QFETCH(Negative, kind);
+    QFETCH(int, seed);
+    const int side = 200;
+    const auto im = scenes::NegativeImage(kind, side, seed);
+    std::mt19937_64 rng(seed);
+    for (int i = 0; i < 8; ++i) {
+        const double cx = Uniform(rng, 40, 160), cy = Uniform(rng, 40, 160), d = Uniform(rng, 12, 180);
+        const fit::Circle c{cx, cy, d};
+        QVERIFY(!fit::FitDiscEdge(im.view(), c));
+        QVERIFY(!fit::FitStarPair(im.view(), c));
+    }
+}
+
+void TstFit::garbage_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("stride"); // -1: the width
+    QTest::addColumn<bool>("nullValues");
+    QTest::addColumn<double>("cx");
+    QTest::addColumn<double>("cy");
+    QTest::addColumn<double>("diameter");
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("null values") << 100 << 100 << -1 << true << 50.0 << 50.0 << 60.0;
+    QTest::newRow("empty image") << 0 << 0 << 0 << false << 0.0 << 0.0 << 10.0;
+    QTest::newRow("tiny image") << 3 << 3 << -1 << false << 1.5 << 1.5 << 2.0;
+    QTest::newRow("negative size") << -100 << 100 << 100 << false << 50.0 << 50.0 << 60.0;
+    QTest::newRow("stride below width") << 100 << 100 << 50 << false << 50.0 << 50.0 << 60.0;
+    QTest::newRow("zero diameter") << 100 << 100 << -1 << false << 50.0 << 50.0 << 0.0;
+    QTest::newRow("negative diameter") << 100 << 100 << -1 << false << 50.0 << 50.0 << -60.0;
+    QTest::newRow("huge diameter") << 100 << 100 << -1 << false << 50.0 << 50.0 << 1e12;
+    QTest::newRow("NaN diameter") << 100 << 100 << -1 << false << 50.0 << 50.0 << nan;
+    QTest::newRow("infinite centre") << 100 << 100 << -1 << false << inf << 50.0 << 60.0;
+    QTest::newRow("NaN centre") << 100 << 100 << -1 << false << 50.0 << nan << 60.0;
+    QTest::newRow("centre left of the image") << 100 << 100 << -1 << false << -30.0 << 50.0 << 60.0;
+    QTest::newRow("centre below the image") << 100 << 100 << -1 << false << 50.0 << 400.0 << 60.0;
+}
+
+// Inputs that make no sense are refused, even with a disc on the image.
+void TstFit::garbage()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, stride);
+    QFETCH(bool, nullValues);
+    QFETCH(double, cx);
+    QFETCH(double, cy);
+    QFETCH(double, diameter);
+    scenes::Image im(100, 100, 0.1f);
+    scenes::Disc d;
+    d.cx = d.cy = 50;
+    d.radius = 30;
+    scenes::Draw(im, d);
+    const fit::GreyImage view{width, height, stride < 0 ? width : stride, nullValues ? nullptr : im.values.data()};
+    const fit::Circle start{cx, cy, diameter};
+    QVERIFY(!fit::FitDiscEdge(view, start));
+    QVERIFY(!fit::FitStarPair(view, start));
+}
+
+// Pixels that are not numbers or out of all scale give a sane answer or none.
+void TstFit::notFiniteValues()
+{
+    auto s = scenes::RandomDisc(40, 1, true, 31);
+    const auto view = s.image.view();
+    const fit::Circle start = s.start;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // A few bad pixels on the limb cost it a few profiles, no more.
+    for (int i = 0; i < 20; ++i)
+        s.image.at(int(s.disc.cx + 40 * std::cos(i * 0.3)), int(s.disc.cy + 40 * std::sin(i * 0.3))) = i % 2 ? nan : inf;
+    const auto r = fit::FitDiscEdge(view, start);
+    QVERIFY(r);
+    CheckSane(r, view);
+    QVERIFY(std::abs(r->circle.diameter - 80) <= 0.15);
+    CheckSane(fit::FitStarPair(view, start), view);
+    // All of them bad, or at the ends of the float range.
+    for (float bad : {nan, inf, -inf, std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()}) {
+        std::fill(s.image.values.begin(), s.image.values.end(), bad);
+        QVERIFY(!fit::FitDiscEdge(view, start));
+        QVERIFY(!fit::FitStarPair(view, start));
+    }
+    // Alternating extremes.
+    for (std::size_t i = 0; i < s.image.values.size(); ++i)
+        s.image.values[i] = (i * 7919 % 3) ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
+    CheckSane(fit::FitDiscEdge(view, start), view);
+    CheckSane(fit::FitStarPair(view, start), view);
+}
+
+QTEST_GUILESS_MAIN(TstFit)
+#include "tst_fit.moc"
