@@ -144,6 +144,12 @@ long double Measured(long double baseDegrees, int baseWidth, int measureWidth)
     return fpu::Checked([&] { return baseDegrees * measureWidth / wb; });
 }
 
+long double Measured(long double baseDegrees, long double baseWidth, long double measureWidth)
+{
+    const long double wb = baseWidth <= 0 ? 1 : baseWidth;
+    return fpu::Checked([&] { return baseDegrees * measureWidth / wb; });
+}
+
 bool MeasuredInRange(long double degrees)
 {
     return degrees >= 0.0L && degrees <= kMeasuredLimit;

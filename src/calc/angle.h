@@ -59,6 +59,8 @@ QString RatioErrorMessage(const QString &prevDistSizeText);
 
 // Measured angle: base angle scaled by the ratio of the two diameters on screen.
 long double Measured(long double baseDegrees, int baseWidth, int measureWidth);
+// The same with diameters fitted to a fraction of a pixel (a base of 0 or less counts as 1).
+long double Measured(long double baseDegrees, long double baseWidth, long double measureWidth);
 constexpr long double kMeasuredLimit = 89.9999L;
 // Whether a measured angle may be shown and copied: 0 to kMeasuredLimit.
 bool MeasuredInRange(long double degrees);

@@ -11,10 +11,15 @@ namespace reading {
 
 std::optional<long double> Uncertainty(long double baseDegrees, int baseWidth, int measureWidth)
 {
-    if (baseWidth <= 1)
+    return Uncertainty(baseDegrees, Diameter{long double(baseWidth)}, Diameter{long double(measureWidth)});
+}
+
+std::optional<long double> Uncertainty(long double baseDegrees, Diameter base, Diameter measure)
+{
+    const long double b = base.value, m = measure.value;
+    if (b <= base.error)
         return std::nullopt;
-    const long double b = baseWidth, m = measureWidth;
-    return baseDegrees * (b + m) / (b * (b - 1.0L));
+    return baseDegrees * (b * measure.error + m * base.error) / (b * (b - base.error));
 }
 
 Dms RoundedToTenths(long double degrees)

@@ -12,6 +12,16 @@ namespace reading {
 // U = B·(b+m) / (b·(b−1)), in degrees. Nothing for a base of one pixel or less.
 std::optional<long double> Uncertainty(long double baseDegrees, int baseWidth, int measureWidth);
 
+// A diameter as a reading uses it: sized by eye to a pixel, or fitted to the
+// image with the fit's standard error.
+struct Diameter {
+    long double value = 0;
+    long double error = 1;
+};
+// The same bound with each diameter off by its own error eb, em:
+// U = B·(b·em + m·eb) / (b·(b − eb)). Nothing while b is not above eb.
+std::optional<long double> Uncertainty(long double baseDegrees, Diameter base, Diameter measure);
+
 // Degrees, minutes and seconds with the seconds rounded to the nearest tenth,
 // carried into minutes and degrees.
 struct Dms {
