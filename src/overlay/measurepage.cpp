@@ -8,7 +8,7 @@
 #include "fault/sigfpe.h"
 #include "overlay/geometry.h"
 #include "overlay/keymove.h"
-#include "overlay/reading.h"
+#include "calc/reading.h"
 
 #include <QAction>
 #include <QApplication>
