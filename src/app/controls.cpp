@@ -231,16 +231,13 @@ QColor SwatchTextColour(int swatch)
 
 // ---- TRadioGroup -----------------------------------------------------------
 
-TRadioGroup::TRadioGroup(QWidget *parent, const QString &caption, const QStringList &items, int columns)
+TRadioGroup::TRadioGroup(QWidget *parent, const QString &caption, const QStringList &items)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this))
 {
-    const int n = int(items.size());
-    const int rows = (n + columns - 1) / columns;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < int(items.size()); ++i) {
         auto *rb = new QRadioButton(items[i], this);
         rb->setObjectName(QStringLiteral("item%1").arg(i));
         group_->addButton(rb, i);
-        Q_UNUSED(rows);
     }
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on)

@@ -109,10 +109,12 @@ QColor SwatchTextColour(int swatch);
 
 // A group of radio buttons; ItemIndex -1 means none selected. itemClicked(i)
 // runs whenever item i becomes selected, by the user or by SetItemIndex.
+// The page that makes a group places its items (Item(i)->setGeometry), in
+// as many columns as its design has.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    TRadioGroup(QWidget *parent, const QString &caption, const QStringList &items, int columns = 1);
+    TRadioGroup(QWidget *parent, const QString &caption, const QStringList &items);
     int ItemIndex() const;
     void SetItemIndex(int index);
     QRadioButton *Item(int i) const;

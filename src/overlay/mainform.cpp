@@ -36,6 +36,8 @@ void TMainForm::FormCreate(QObject *)
 {
     BaseCircleSize = kDesignCircleSize;
     MeasureCircleSize = kDesignCircleSize;
+    // Width from one scale, height from the other, as the design has it: both
+    // are the same 400, so the ring starts round.
     shpBase->resize(BaseCircleSize, MeasureCircleSize);
     const QScreen *screen = QGuiApplication::primaryScreen();
     FitToScreen(screen->geometry(), screen->virtualGeometry());
