@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
+#include <array>
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -192,13 +193,34 @@ protected:
     void changeEvent(QEvent *) override;
 
 private:
-    // Each page builds its own controls and wires its handlers.
+    // Each page builds its own controls and wires its handlers, a panel at a time.
     void BuildCalcPage();
+    void BuildLengthRows();
+    void BuildCalcAngleRow();
+    void BuildCalculationControls();
+    void BuildWindowOptions();
+    void SetCalcTabOrder();
+    void WireCalcPage();
     void BuildMeasurePage();
     void BuildComparePage();
     void BuildConvertPage();
 
+    // The branches of TabControl1Change (app/pages.cpp).
+    void EnterCalculatePage();
+    void EnterMeasurePage();
+    void EnterComparePage();
+    void EnterConvertPage();
+    // Help opens the help page every second time and goes back to the page shown.
+    void PassHelpTab();
+    // Hides every page panel but kept (all four for none).
+    void HidePanelsBut(QFrame *kept);
+    // The Measure page opens with the focus on the coarse bar.
+    void FocusResizeBars();
+
     using Handler = void (TForm2::*)(QObject *);
+    // The swatches' MouseDown and the up-down's Click of a colour and thickness row (app/sharedrows.h).
+    void WireLooksRow(const std::array<TShape *, 5> &swatches, const std::array<Handler, 5> &swatchHandlers,
+                      TUpDown *thickness, Handler thicknessHandler);
     // Connects a signal to a handler, with exceptions kept from Qt.
     template <class Sender, class Signal> void Wire(Sender *sender, Signal signal, Handler handler)
     {

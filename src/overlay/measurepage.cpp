@@ -45,7 +45,7 @@ void TForm2::BuildMeasurePage()
     lblMeasuredAngle->addAction(copyReading);
     lblMeasuredAngle->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    RadioGroup2 = new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")}, 2);
+    RadioGroup2 = new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")});
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     RadioGroup2->setGeometry(276, 8, 148, 51);
     {
