@@ -182,7 +182,7 @@ void TstReading::keyboardMove()
     QFETCH(bool, shift);
     QFETCH(int, direction);
     QFETCH(int, steps);
-    QCOMPARE(overlay::KeyboardMove(Qt::Key(key), shift), (overlay::KeyMove{direction, steps}));
+    QCOMPARE(overlay::KeyboardMove(Qt::Key(key), shift), (overlay::KeyMove{overlay::Direction(direction), steps}));
 }
 
 QTEST_APPLESS_MAIN(TstReading)

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -142,8 +143,8 @@ public:
     void CalcMeasuredAngle();
     void Button2Click(QObject *Sender);
     void btnCopyReadingClick(QObject *Sender);
-    // Alt+arrow on the Measure page: Steps movement steps of the selected circle.
-    void MoveCircleByKey(int Direction, int Steps);
+    // Alt+arrow on the Measure page: steps movement steps of the selected circle.
+    void MoveCircleByKey(overlay::Direction direction, int steps);
     void edDeg1Enter(QObject *Sender);
     void edDeg1Click(QObject *Sender);
     void edDeg1Change(QObject *Sender);
@@ -202,6 +203,12 @@ private:
     void SetCalcTabOrder();
     void WireCalcPage();
     void BuildMeasurePage();
+    void BuildAnglePanel();
+    void BuildSelectAndMove();
+    void BuildCircleLooks();
+    void BuildResizeBars();
+    void WireMeasurePage();
+    void WireMoveKeys();
     void BuildComparePage();
     void BuildConvertPage();
 
@@ -249,4 +256,9 @@ private:
     QString sizeEntryText_ = QStringLiteral("0");
     // Whether the last DisplayResult left its text in the box.
     bool resultShown_ = true;
+    // What the two reading labels of the Measure page show, for "Copy reading".
+    struct Reading {
+        long double measured = 0;
+        std::optional<long double> uncertainty;
+    } shownReading_;
 };

@@ -33,8 +33,8 @@ LooksRow MakeLooksRow(QWidget *parent, const LooksPlan &plan)
     QLabel *figure = MakeLabel(parent, n[7], QStringLiteral("1"), 339, 163, 8, 16, true);
     QLabel *thicknessCaption =
         MakeLabel(parent, n[8], QStringLiteral("Line thickness"), 358, 163, plan.thicknessCaptionWidth, 16, true);
-    return {caption, swatches[0], swatches[1], swatches[2], swatches[3], swatches[4], thickness, figure,
-            thicknessCaption};
+    return {caption,     swatches[0], swatches[1], swatches[2],     swatches[3],
+            swatches[4], thickness,   figure,      thicknessCaption};
 }
 
 } // namespace rows

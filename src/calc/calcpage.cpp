@@ -11,6 +11,15 @@
 
 #include <QScopeGuard>
 
+namespace {
+constexpr rows::AnglePlan kAngleRow{{"Label4", "Label5", "Label6", "edDeg", "Label8", "edMin", "Label9", "edSec"},
+                                    {175, 230, 291, 167, 215, 223, 279, 287},
+                                    100,
+                                    124,
+                                    126,
+                                    124};
+} // namespace
+
 void TForm2::BuildCalcPage()
 {
     BuildLengthRows();
@@ -46,13 +55,7 @@ void TForm2::BuildCalcAngleRow()
     pal.setColor(QPalette::WindowText, Qt::red);
     lblWarning->setPalette(pal);
     lblWarning->hide();
-    std::tie(Label4, Label5, Label6, edDeg, Label8, edMin, Label9, edSec) = rows::MakeAngleRow(
-        p, {{"Label4", "Label5", "Label6", "edDeg", "Label8", "edMin", "Label9", "edSec"},
-            {175, 230, 291, 167, 215, 223, 279, 287},
-            100,
-            124,
-            126,
-            124});
+    std::tie(Label4, Label5, Label6, edDeg, Label8, edMin, Label9, edSec) = rows::MakeAngleRow(p, kAngleRow);
     cbCalcAngle = Make<QCheckBox>(p, "cbCalcAngle", 333, 124, 106, 19);
     cbCalcAngle->setText(QStringLiteral("Calculate angle"));
 }

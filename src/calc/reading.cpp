@@ -63,8 +63,8 @@ QString ClipboardLine(long double measured, std::optional<long double> uncertain
     const QString degrees = Fixed(measured, 6, decimalSymbol) + QChar(0x00B0);
     if (!uncertainty)
         return line + QStringLiteral(" (") + degrees + QLatin1Char(')');
-    return line + QStringLiteral(" ± ") + Symbols(RoundedToTenths(*uncertainty), decimalSymbol) + QStringLiteral(" (") + degrees +
-           QStringLiteral(" ± ") + Fixed(*uncertainty, 6, decimalSymbol) + QChar(0x00B0) + QLatin1Char(')');
+    return line + QStringLiteral(" ± ") + Symbols(RoundedToTenths(*uncertainty), decimalSymbol) + QStringLiteral(" (") +
+           degrees + QStringLiteral(" ± ") + Fixed(*uncertainty, 6, decimalSymbol) + QChar(0x00B0) + QLatin1Char(')');
 }
 
 } // namespace reading

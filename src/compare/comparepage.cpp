@@ -12,6 +12,15 @@
 #include <QLocale>
 #include <stdexcept>
 
+namespace {
+constexpr rows::LooksPlan kLooksRow{
+    {"Label23", "Shape10", "Shape9", "Shape6", "Shape5", "Shape8", "UpDown3", "lblThick1", "Label27"},
+    155,
+    84,
+    152,
+    84};
+} // namespace
+
 void TForm2::BuildComparePage()
 {
     QWidget *p = pnlCompare;
@@ -48,12 +57,8 @@ void TForm2::BuildComparePage()
     rgRadDiam->Item(1)->setGeometry(8, 40, 120, 20);
     rgRadDiam->SetItemIndex(0);
 
-    std::tie(Label23, Shape10, Shape9, Shape6, Shape5, Shape8, UpDown3, lblThick1, Label27) = rows::MakeLooksRow(
-        p, {{"Label23", "Shape10", "Shape9", "Shape6", "Shape5", "Shape8", "UpDown3", "lblThick1", "Label27"},
-            155,
-            84,
-            152,
-            84});
+    std::tie(Label23, Shape10, Shape9, Shape6, Shape5, Shape8, UpDown3, lblThick1, Label27) =
+        rows::MakeLooksRow(p, kLooksRow);
 
     Wire(ComboBox2, &QComboBox::activated, &TForm2::ComboBox2Change);
     Wire(cbShowCompare, &QCheckBox::toggled, &TForm2::cbShowCompareChange);
