@@ -4,7 +4,7 @@
 // colour key costs for a full-size ring.
 
 #include "app/angulon.h"
-#include "overlay/overlayform.h"
+#include "overlay/ringraster.h"
 #include "xvfb.h"
 
 #include <QApplication>

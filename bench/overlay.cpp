@@ -38,7 +38,7 @@ void Print(const char *what, std::vector<double> ms)
 
 int main(int argc, char *argv[])
 {
-    InstallFaultTrap();
+    fpu::ResetEnvironment();
     xvfb::Server server;
     if (argc == 3 && std::string(argv[1]) == "--scale") {
         const double scale = std::atof(argv[2]);

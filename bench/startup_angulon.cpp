@@ -9,7 +9,7 @@
 
 int main(int argc, char *argv[])
 {
-    InstallFaultTrap();
+    fpu::ResetEnvironment();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     CreateWindows();

@@ -6,7 +6,7 @@
 #   start_xvfb 1920x1080 || exit 1
 #   pids+=("$XVFB_PID")
 # The server picks a free display itself and names it once it serves it
-# (-displayfd), so that parallel runs never share one, as tests/xvfb.h does.
+# (-displayfd), so that parallel runs never share one, as tests/support/xvfb.h does.
 # Sets XVFB_PID and exports DISPLAY and QT_QPA_PLATFORM=xcb. The caller stops
 # the server when done: kill "$XVFB_PID", or stop_started for everything whose
 # pid it added to pids.

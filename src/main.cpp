@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
     // --help, --version and a wrong option end here, before any window or display.
     if (const int status = cmdline::Handle(argc, argv); status >= 0)
         return status;
-    InstallFaultTrap();
+    fpu::ResetEnvironment();
     // The overlays place themselves on the screen, which no Wayland client may do.
     if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");

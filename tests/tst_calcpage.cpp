@@ -57,8 +57,11 @@ long double Rad(long double degrees)
 
 } // namespace
 
-class TstCalcPage : public QObject {
+class TstCalcPage : public WindowsTest {
     Q_OBJECT
+public:
+    TstCalcPage() : WindowsTest({"commaAsDecimalSymbol"}) {}
+
 private slots:
     void sizeShownAtEachRounding();
     void distanceShownAtEachRounding();
@@ -87,7 +90,6 @@ private slots:
 void TstCalcPage::sizeShownAtEachRounding()
 {
     MessageLog log;
-    Start();
     TypeInto(Form2->edDistance, QStringLiteral("100"));
     SetAngle(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0.0"));
     Calculate();
@@ -117,7 +119,6 @@ void TstCalcPage::sizeShownAtEachRounding()
 void TstCalcPage::distanceShownAtEachRounding()
 {
     MessageLog log;
-    Start();
     TypeInto(Form2->edSize, QStringLiteral("1"));
     SetAngle(QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("0.0"));
     QTest::mouseClick(Form2->RadioGroup3->Item(0), Qt::LeftButton);
@@ -137,7 +138,6 @@ void TstCalcPage::distanceShownAtEachRounding()
 void TstCalcPage::zeroAngleGivesZeroDistance()
 {
     MessageLog log;
-    Start();
     TypeInto(Form2->edDistance, QStringLiteral("12"));
     TypeInto(Form2->edSize, QStringLiteral("5"));
     Form2->RadioGroup3->Item(0)->click();
@@ -150,7 +150,6 @@ void TstCalcPage::zeroAngleGivesZeroDistance()
 void TstCalcPage::roundingFollowsTheSelectedMode()
 {
     MessageLog log;
-    Start();
     TypeInto(Form2->edDistance, QStringLiteral("100.25"));
     SetAngle(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0.0"));
     Calculate();
@@ -191,7 +190,6 @@ void TstCalcPage::reCalcAngle()
     QFETCH(QString, size);
     QFETCH(QStringList, angle);
     MessageLog log;
-    Start();
     QTest::mouseClick(Form2->cbCalcAngle, Qt::LeftButton);
     QVERIFY(Form2->cbCalcAngle->isChecked());
     SetLengths(distance, size);
@@ -205,7 +203,6 @@ void TstCalcPage::reCalcAngle()
 void TstCalcPage::reCalcAngleRatioFails()
 {
     RealBoxes boxes;
-    Start();
     Form2->cbCalcAngle->setChecked(true);
     SetLengths(QStringLiteral("2"), QStringLiteral("1"));
     QCOMPARE(AngleTexts(), (QStringList{"28", "57", "18"}));
@@ -229,7 +226,6 @@ void TstCalcPage::reCalcAngleRatioFails()
 void TstCalcPage::tickWithTheFocusInTheOtherBox()
 {
     RealBoxes boxes;
-    Start();
     TypeInto(Form2->edSize, QStringLiteral("4"));
     Leave(Form2->edSize);
     TypeInto(Form2->edSize, QStringLiteral("50"));
@@ -250,7 +246,6 @@ void TstCalcPage::tickWithTheFocusInTheOtherBox()
 void TstCalcPage::reCalcAngleAboveEightyNine()
 {
     RealBoxes boxes;
-    Start();
     Form2->cbCalcAngle->setChecked(true);
     SetLengths(QStringLiteral("10"), QStringLiteral("1.5"));
     QCOMPARE(AngleTexts(), (QStringList{"8", "36", "8.8"}));
@@ -268,7 +263,6 @@ void TstCalcPage::reCalcAngleAboveEightyNine()
 void TstCalcPage::calcAngleTickAndUntick()
 {
     MessageLog log;
-    Start();
     SetAngle(QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5.6"));
     // With no distance ticking writes the zero angle at once.
     QTest::mouseClick(Form2->cbCalcAngle, Qt::LeftButton);
@@ -331,7 +325,6 @@ void TstCalcPage::vetAngle()
     QFETCH(QStringList, angle);
     QFETCH(bool, warning);
     MessageLog log;
-    Start();
     SetLengths(distance, size);
     // Pasted, so that leading zeros stay.
     PasteInto(Form2->edDeg, angle[0]);
@@ -362,7 +355,6 @@ void TstCalcPage::refusedResultKeepsTheValue()
     QFETCH(QString, seconds);
     QFETCH(QString, message);
     RealBoxes boxes;
-    Start();
     TypeInto(Form2->edDistance, QStringLiteral("42"));
     TypeInto(Form2->edSize, size);
     SetAngle(QStringLiteral("0"), QStringLiteral("0"), seconds);
@@ -380,7 +372,6 @@ void TstCalcPage::refusedResultKeepsTheValue()
 void TstCalcPage::resultTooLargeToRound()
 {
     RealBoxes boxes;
-    Start();
     // A size typed with an exponent, shown at three places, leaves the 64-bit range.
     PasteInto(Form2->edSize, QStringLiteral("-1E16"));
     Leave(Form2->edSize);
@@ -413,7 +404,6 @@ void TstCalcPage::resultTooLargeToRound()
 void TstCalcPage::resultBeyondTheExtendedRange()
 {
     RealBoxes boxes;
-    Start();
     PasteInto(Form2->edDistance, QStringLiteral("-1E4932"));
     Leave(Form2->edDistance);
     SetAngle(QStringLiteral("89"), QStringLiteral("0"), QStringLiteral("0.0"));
@@ -427,7 +417,6 @@ void TstCalcPage::resultBeyondTheExtendedRange()
 void TstCalcPage::clearReturnsToStart()
 {
     MessageLog log;
-    Start();
     Form2->move(123, 234);
     TypeInto(Form2->edDistance, QStringLiteral("100"));
     SetAngle(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3.4"));
@@ -531,7 +520,6 @@ void TstCalcPage::layout()
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
-    Start();
     auto *w = Form2->pnlCalc->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
     QVERIFY2(w, qPrintable(name));
     QCOMPARE(w->geometry(), geometry);
@@ -558,7 +546,6 @@ void TstCalcPage::layout()
 
 void TstCalcPage::tabOrder()
 {
-    Start();
     QCOMPARE(Form2->ComboBox1->count(), 9);
     QCOMPARE(Form2->ComboBox1->itemText(8), QStringLiteral("Million light years"));
     QVERIFY(!Form2->ComboBox1->isEditable());
@@ -580,7 +567,6 @@ void TstCalcPage::tabOrder()
 
 void TstCalcPage::font()
 {
-    Start();
     for (QWidget *w :
          std::initializer_list<QWidget *>{Form2->edDistance, Form2->Label11, Form2->Button1, Form2->cbCalcAngle}) {
         const QFontInfo info(w->font());

@@ -44,8 +44,11 @@ QPoint Centre(const QWidget *w)
 
 } // namespace
 
-class TstComparePage : public QObject {
+class TstComparePage : public WindowsTest {
     Q_OBJECT
+public:
+    TstComparePage() : WindowsTest({"commaDecimalSymbolGroupsWithFullStops"}) {}
+
 private slots:
     void alphaCentauriAsRadiusAndDiameter();
     void circleFollowsSizeUnitAndRing();
@@ -62,7 +65,6 @@ private slots:
 
 void TstComparePage::alphaCentauriAsRadiusAndDiameter()
 {
-    Start();
     OpenComparePage(100);
     SetSize(QStringLiteral("1"), 5); // light years: R = 4 as diameter
     Choose(3);
@@ -103,7 +105,6 @@ void TstComparePage::alphaCentauriAsRadiusAndDiameter()
 
 void TstComparePage::circleFollowsSizeUnitAndRing()
 {
-    Start();
     OpenComparePage(40);
     SetSize(QStringLiteral("600"), 0);
     Choose(1); // R = 12756 / 600 = 21.26, P = 850.4
@@ -128,7 +129,6 @@ void TstComparePage::circleFollowsSizeUnitAndRing()
 
 void TstComparePage::solarSystemShowsSunMarker()
 {
-    Start();
     OpenComparePage(20);
     SetSize(QStringLiteral("10"), 4); // AU: R = 100 / 10 = 10, P = 200
     Choose(2);
@@ -142,7 +142,6 @@ void TstComparePage::solarSystemShowsSunMarker()
 
 void TstComparePage::refusalAndZeroSize()
 {
-    Start();
     OpenComparePage(100);
     SetSize(QStringLiteral("1"), 0);
     Choose(0); // P = 4200
@@ -186,7 +185,6 @@ void TstComparePage::refusalAndZeroSize()
 void TstComparePage::tinySizeIsTooLargeToShow()
 {
     MessageLog log;
-    Start();
     SetSize(QStringLiteral("1E-4931"), 0);
     Form2->cbExtra->setChecked(true);
     Form2->TabControl1->setCurrentIndex(2);
@@ -222,7 +220,6 @@ void TstComparePage::commaDecimalSymbolGroupsWithFullStops()
 
 void TstComparePage::showComparisonAndComputationRunEachOther()
 {
-    Start();
     OpenComparePage(100);
     SetSize(QStringLiteral("1"), 5);
     QSignalSpy toggles(Form2->cbShowCompare, &QCheckBox::toggled);
@@ -265,7 +262,6 @@ void TstComparePage::showComparisonAndComputationRunEachOther()
 
 void TstComparePage::coloursAndThickness()
 {
-    Start();
     OpenComparePage(100);
     TShape *circle = CompareForm->shpCompare;
     QLabel *d = CompareForm->lblCompareUnitDisplay;
@@ -312,7 +308,6 @@ void TstComparePage::coloursAndThickness()
 
 void TstComparePage::showOptionsHideOnlyTheirLabel()
 {
-    Start();
     OpenComparePage(100);
     SetSize(QStringLiteral("1"), 5);
     Choose(3);
@@ -334,7 +329,6 @@ void TstComparePage::showOptionsHideOnlyTheirLabel()
 
 void TstComparePage::clearResetsTheComparison()
 {
-    Start();
     OpenComparePage(100);
     SetSize(QStringLiteral("1"), 5);
     Choose(3);
@@ -363,7 +357,6 @@ void TstComparePage::clearResetsTheComparison()
 
 void TstComparePage::maskFollowsTheHatch()
 {
-    Start();
     OpenComparePage(100);
     SetSize(QStringLiteral("1"), 5);
     Choose(3); // 800 pixels as radius

@@ -33,8 +33,11 @@ const QString kTooLarge = QStringLiteral("The result is too large to compute.");
 
 } // namespace
 
-class TstConvertPage : public QObject {
+class TstConvertPage : public WindowsTest {
     Q_OBJECT
+public:
+    TstConvertPage() : WindowsTest({"groupingEnglish", "groupingGermanFullStop", "groupingFrenchNarrowNoBreakSpace", "groupingSwissApostrophe"}) {}
+
 private slots:
     void resultAndCopy_data();
     void resultAndCopy();
@@ -90,13 +93,7 @@ void TstConvertPage::resultAndCopy()
     QFETCH(int, left);
     QFETCH(QString, copied);
     MessageLog log;
-    // The rows share one set of windows; each starts with empty-valued boxes.
-    if (!Form2) {
-        Start();
-        OpenConvertPage();
-    }
-    Form2->edDistance->setText(QStringLiteral("0"));
-    Form2->edSize->setText(QStringLiteral("0"));
+    OpenConvertPage();
     Convert(amount, from, to);
     QCOMPARE(Form2->lblResult->text(), shown);
     const bool copyable = message.isEmpty();
@@ -134,7 +131,6 @@ void TstConvertPage::resultAndCopy()
 
 void TstConvertPage::tooSmallMessageHasTwoLines()
 {
-    Start();
     OpenConvertPage();
     Convert(QStringLiteral("0.0004"), 0, 0);
     const int line = Form2->lblCannot->fontMetrics().height();
@@ -188,7 +184,6 @@ void TstConvertPage::groupingSwissApostrophe()
 
 void TstConvertPage::unitChoiceConvertsTypingDoesNot()
 {
-    Start();
     OpenConvertPage();
     TypeInto(Form2->Edit1, QStringLiteral("3"));
     QCOMPARE(Form2->lblResult->text(), QStringLiteral("0"));
@@ -203,7 +198,6 @@ void TstConvertPage::unitChoiceConvertsTypingDoesNot()
 void TstConvertPage::amountBoxChecks()
 {
     MessageLog log;
-    Start();
     OpenConvertPage();
     TypeInto(Form2->Edit1, QStringLiteral("12"));
     Leave(Form2->Edit1);
@@ -228,7 +222,6 @@ void TstConvertPage::amountBoxChecks()
 void TstConvertPage::overflowIsTooLargeToCompute()
 {
     MessageLog log;
-    Start();
     OpenConvertPage();
     Convert(QStringLiteral("7"), 0, 0);
     Form2->ComboBox4->setCurrentIndex(0);
@@ -254,7 +247,6 @@ void TstConvertPage::overflowIsTooLargeToCompute()
 void TstConvertPage::clearConvertsBetweenTheUnitsShown()
 {
     MessageLog log;
-    Start();
     OpenConvertPage();
     Convert(QStringLiteral("10"), 1, 0);
     QCOMPARE(Form2->lblResult->text(), QStringLiteral("16.09344"));

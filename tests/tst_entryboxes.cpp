@@ -53,7 +53,7 @@ void Run(QLineEdit *box, const QString &script)
 
 } // namespace
 
-class TstEntryBoxes : public QObject {
+class TstEntryBoxes : public WindowsTest {
     Q_OBJECT
 private slots:
     void typing_data();
@@ -183,7 +183,6 @@ void TstEntryBoxes::typing()
     QFETCH(QString, text);
     QFETCH(QStringList, messages);
     RealBoxes boxes;
-    Start();
     Run(Box(box), script);
     QCOMPARE(Box(box)->text(), text);
     QCOMPARE(boxes.texts, messages);
@@ -221,7 +220,6 @@ void TstEntryBoxes::clickSelectsOnlyTheZeroText()
     QFETCH(QString, script);
     QFETCH(QString, selected);
     MessageLog log;
-    Start();
     Run(Box(box), script);
     QCOMPARE(Box(box)->selectedText(), selected);
     QCOMPARE(log.texts, QStringList());
@@ -248,7 +246,6 @@ void TstEntryBoxes::secondsTidiedOnLeaving()
     QFETCH(QString, typed);
     QFETCH(QString, text);
     RealBoxes boxes;
-    Start();
     TypeInto(Form2->edSec, typed);
     Leave(Form2->edSec);
     QCOMPARE(Form2->edSec->text(), text);
@@ -292,7 +289,6 @@ void TstEntryBoxes::distanceAndSizeValuesFollowTheirBoxes()
     QFETCH(QString, script);
     QFETCH(QString, value);
     RealBoxes boxes;
-    Start();
     Run(Box(box), script);
     const long double v = box == QLatin1String("edSize") ? SizeValue : DistanceValue;
     QCOMPARE(Num(v), value);
@@ -319,7 +315,6 @@ void TstEntryBoxes::loneZeroOrPointMakesTheValueZero()
     QFETCH(QString, box);
     QFETCH(QString, typed);
     MessageLog log;
-    Start();
     TypeInto(Box(box), QStringLiteral("25"));
     QCOMPARE(Num(box == QLatin1String("edSize") ? SizeValue : DistanceValue), QStringLiteral("25"));
     TypeInto(Box(box), typed);
@@ -331,7 +326,6 @@ void TstEntryBoxes::loneZeroOrPointMakesTheValueZero()
 void TstEntryBoxes::loneZeroWrittenByACalculationKeepsTheValue()
 {
     MessageLog log;
-    Start();
     TypeInto(Form2->edDistance, QStringLiteral("1"));
     TypeInto(Form2->edSize, QStringLiteral("7"));
     TypeInto(Form2->edSec, QStringLiteral("1"));
@@ -345,7 +339,6 @@ void TstEntryBoxes::loneZeroWrittenByACalculationKeepsTheValue()
 void TstEntryBoxes::exponentTextIsNotCut()
 {
     MessageLog log;
-    Start();
     PasteInto(Form2->edDistance, QStringLiteral("1.2345E2"));
     QCOMPARE(Form2->edDistance->text(), QStringLiteral("1.2345E2"));
     QCOMPARE(Num(DistanceValue), QStringLiteral("123.45"));
@@ -361,7 +354,6 @@ void TstEntryBoxes::exponentTextIsNotCut()
 void TstEntryBoxes::hugeExponentIsNotANumber()
 {
     RealBoxes boxes;
-    Start();
     TypeInto(Form2->edDistance, QStringLiteral("3"));
     Leave(Form2->edDistance);
     PasteInto(Form2->edDistance, QStringLiteral("1E5000"));
@@ -398,7 +390,6 @@ void TstEntryBoxes::pastedDoublePointReinstatesTheLastGoodText()
     QFETCH(QString, script);
     QFETCH(QString, lastGood);
     RealBoxes boxes;
-    Start();
     Run(Box(box), script);
     QCOMPARE(boxes.texts, QStringList{"1.2.3 is not a valid number." + kReinstate + lastGood});
     QCOMPARE(Box(box)->text(), lastGood);
@@ -409,7 +400,6 @@ void TstEntryBoxes::pastedDoublePointReinstatesTheLastGoodText()
 void TstEntryBoxes::angleBoxesRunTheAngleCheck()
 {
     MessageLog log;
-    Start();
     TypeInto(Form2->edDistance, QStringLiteral("100"));
     TypeInto(Form2->edSize, QStringLiteral("1"));
     Leave(Form2->edSize);
@@ -429,7 +419,6 @@ void TstEntryBoxes::angleBoxesRunTheAngleCheck()
 void TstEntryBoxes::messageBoxesAreErrors()
 {
     RealBoxes boxes;
-    Start();
     Form2->cbCalcAngle->setChecked(true);
     TypeInto(Form2->edDistance, QStringLiteral("100"));
     TypeInto(Form2->edSize, QStringLiteral("1"));
@@ -456,7 +445,6 @@ void TstEntryBoxes::messageBoxesAreErrors()
 void TstEntryBoxes::programWritesLeaveTheEditedBoxItsOwnText()
 {
     RealBoxes boxes;
-    Start();
     TypeInto(Form2->edDistance, QStringLiteral("100"));
     TypeInto(Form2->edDeg, QStringLiteral("1"));
     Form2->Button1->click();

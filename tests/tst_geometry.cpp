@@ -100,7 +100,7 @@ void TstGeometry::moveStep()
     QFETCH(int, top);
     QFETCH(int, direction);
     const Limits limits = MovementLimits(OverlayRect(1920, 1080), {0, 0, 1920, 1080});
-    MoveStep(left, top, direction, limits);
+    MoveStep(left, top, Direction(direction), limits);
     QTEST(left, "newLeft");
     QTEST(top, "newTop");
 }

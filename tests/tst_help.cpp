@@ -67,7 +67,7 @@ void SelectHelp()
 }
 } // namespace
 
-class TstHelp : public QObject {
+class TstHelp : public WindowsTest {
     Q_OBJECT
 private slots:
     void everySecondSelectionOpensHelp();
@@ -85,7 +85,6 @@ void TstHelp::everySecondSelectionOpensHelp()
 {
     StandInViewer viewer;
     MessageLog log;
-    Start();
     SelectHelp();
     QTest::qWait(300);
     QCOMPARE(viewer.Calls().size(), 0);
@@ -120,7 +119,6 @@ void TstHelp::helpReturnsToThePageBefore()
     QFETCH(QString, panel);
     StandInViewer viewer;
     MessageLog log;
-    Start();
     Form2->cbExtra->setChecked(extra);
     Form2->TabControl1->setCurrentIndex(page);
     for (int pass = 0; pass < 2; ++pass) {
@@ -138,7 +136,6 @@ void TstHelp::noViewer()
     QTemporaryDir empty;
     qputenv("PATH", empty.path().toLocal8Bit());
     MessageLog log;
-    Start();
     Form2->TabControl1->setCurrentIndex(1);
     SelectHelp();
     QCOMPARE(log.texts, QStringList());
@@ -191,7 +188,6 @@ void TstHelp::missingPage()
 {
     StandInViewer viewer;
     MessageLog log;
-    Start();
     Form2->LaunchCHMHelp(QStringLiteral("no-such-page.html"));
     QCOMPARE(log.texts, QStringList{QStringLiteral("Problem locating << no-such-page.html >>")});
     QCOMPARE(log.kinds, QList<msgbox::Kind>{msgbox::Kind::Error});
@@ -202,7 +198,6 @@ void TstHelp::missingPage()
 void TstHelp::oddFileNameIsOneArgument()
 {
     StandInViewer viewer;
-    Start();
     const QString name = QStringLiteral("a b 'c\" d; rm -rf x $(y).html");
     QFile page(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name);
     QVERIFY(page.open(QIODevice::WriteOnly));

@@ -36,8 +36,11 @@ bool Centred(const TShape *s)
 }
 } // namespace
 
-class TstMeasurePage : public QObject {
+class TstMeasurePage : public WindowsTest {
     Q_OBJECT
+public:
+    TstMeasurePage() : WindowsTest({"measuredAngle"}) {}
+
 private slots:
     void layout();
     void sizesFromTheBars();
@@ -310,6 +313,7 @@ void TstMeasurePage::measuredAngle()
     QLocale::setDefault(locale == QStringLiteral("de") ? QLocale(QLocale::German)
                                                        : QLocale(QLocale::English, QLocale::UnitedStates));
     MessageLog log;
+    Start();
     ShowMeasurePage();
     Form2->TrackBar3->setValue(baseCoarse);
     Form2->RadioGroup2->Item(1)->click();

@@ -45,7 +45,7 @@ bool MaskIsInk(QWidget *w, bool expectInk = true)
 }
 } // namespace
 
-class TstOverlayWindows : public QObject {
+class TstOverlayWindows : public WindowsTest {
     Q_OBJECT
 private slots:
     void square_1920x1080();
@@ -64,7 +64,6 @@ private slots:
 namespace {
 void CheckSquare(int sw, int sh, int left, int top, int size, QList<int> limits)
 {
-    Start();
     QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(sw, sh));
     for (QWidget *w :
          {static_cast<QWidget *>(MainForm), static_cast<QWidget *>(MeasureForm), static_cast<QWidget *>(CompareForm)}) {
@@ -99,7 +98,6 @@ void TstOverlayWindows::square_1280x1024()
 
 void TstOverlayWindows::firstActivationHides()
 {
-    Start();
     MainForm->show();
     MainForm->activateWindow();
     QTRY_VERIFY(!MainForm->isVisible());
@@ -135,7 +133,6 @@ void TstOverlayWindows::maskIsTheRingAndTicks()
     QFETCH(int, thickness);
     QFETCH(bool, base);
     QFETCH(bool, shown);
-    Start();
     Form2->TabControl1->setCurrentIndex(1);
     Form2->RadioGroup2->SetItemIndex(base ? 0 : 1);
     Form2->TrackBar3->setValue(coarse);
@@ -157,7 +154,6 @@ void TstOverlayWindows::maskIsTheRingAndTicks()
 
 void TstOverlayWindows::maskFollowsEveryChange()
 {
-    Start();
     Form2->TabControl1->setCurrentIndex(1);
     QVERIFY(MaskIsInk(MainForm));
     // Larger: the mask must grow with the ring (a grab under the old mask would not show it).
@@ -207,7 +203,6 @@ void TstOverlayWindows::colourKeyOfAnyWindow()
 
 void TstOverlayWindows::ticksRunFromNinetyPercentToTheRim()
 {
-    Start();
     Form2->TabControl1->setCurrentIndex(1); // base circle 190
     const QImage img = MainForm->grab().toImage();
     const QPoint c(MainForm->width() / 2, MainForm->height() / 2);
@@ -226,7 +221,6 @@ void TstOverlayWindows::ticksRunFromNinetyPercentToTheRim()
 
 void TstOverlayWindows::timersStepWithinLimits()
 {
-    Start();
     // Direct steps: up to the limit and not beyond.
     MoveDirection = 1;
     MainForm->SetPlace(MainForm->Left, OverlayMinTop + 1);
@@ -246,7 +240,6 @@ void TstOverlayWindows::timersStepWithinLimits()
 
 void TstOverlayWindows::measureStepCarriesComparison()
 {
-    Start();
     MoveDirection = 2;
     MeasureForm->SetPlace(OverlayMinLeft + 1, 10);
     CompareForm->SetPlace(0, 0);
@@ -265,7 +258,6 @@ void TstOverlayWindows::measureStepCarriesComparison()
 
 void TstOverlayWindows::heldArrowMovesAtTheSpeed()
 {
-    Start();
     Form2->TabControl1->setCurrentIndex(1);
     QCOMPARE(MainForm->Timer1->interval(), 20);
     QVERIFY(MainForm->Timer1->timerType() == Qt::PreciseTimer);

@@ -52,7 +52,7 @@ bool OnTop(QWidget *w)
 }
 } // namespace
 
-class TstPages : public QObject {
+class TstPages : public WindowsTest {
     Q_OBJECT
 private slots:
     void startState();
@@ -73,7 +73,6 @@ private slots:
 
 void TstPages::startState()
 {
-    Start();
     QCOMPARE(Tabs(), (QStringList{"Calculate", "Measure", "Help"}));
     QCOMPARE(Form2->TabControl1->currentIndex(), 0);
     QCOMPARE(ShownPanels(), QStringLiteral("pnlCalc"));
@@ -93,7 +92,6 @@ void TstPages::startState()
 
 void TstPages::measureAndBackToCalculate()
 {
-    Start();
     Form2->TabControl1->setCurrentIndex(1);
     QCOMPARE(ShownPanels(), QStringLiteral("pnlMeasure"));
     QCOMPARE(Overlays(), QStringLiteral("BM-"));
@@ -109,7 +107,6 @@ void TstPages::measureAndBackToCalculate()
 
 void TstPages::measureLeavesHiddenCirclesAlone()
 {
-    Start();
     Form2->TabControl1->setCurrentIndex(1);
     Form2->cbHideMeasure->setChecked(true);
     Form2->TabControl1->setCurrentIndex(0);
@@ -125,7 +122,6 @@ void TstPages::measureLeavesHiddenCirclesAlone()
 
 void TstPages::compareBranch()
 {
-    Start();
     Form2->cbExtra->setChecked(true);
     Form2->cbHideBase->setChecked(true);
     // Compare sets the circles' visibility by the hide boxes, shown or not before.
@@ -147,7 +143,6 @@ void TstPages::compareBranch()
 
 void TstPages::convertBranch()
 {
-    Start();
     Form2->cbExtra->setChecked(true);
     Form2->TabControl1->setCurrentIndex(3);
     QCOMPARE(ShownPanels(), QStringLiteral("pnlConvert"));
@@ -179,7 +174,6 @@ void TstPages::convertAppliesTheSunMarker()
     QFETCH(int, entry);
     QFETCH(int, radDiam);
     QFETCH(bool, sun);
-    Start();
     Form2->cbExtra->setChecked(true);
     Form2->rgRadDiam->SetItemIndex(radDiam);
     Form2->ComboBox2->setCurrentIndex(entry);
@@ -190,7 +184,6 @@ void TstPages::convertAppliesTheSunMarker()
 
 void TstPages::everyChangeEndsWithTheSelection()
 {
-    Start();
     // The first page change sizes the base circle from its remembered setting.
     QCOMPARE(MainForm->shpBase->width(), 400);
     Form2->TabControl1->setCurrentIndex(2); // Help
@@ -203,7 +196,6 @@ void TstPages::everyChangeEndsWithTheSelection()
 
 void TstPages::extraFeatures()
 {
-    Start();
     Form2->cbExtra->setChecked(true);
     QCOMPARE(Tabs(), (QStringList{"Calcuate", "Measure", "Compare", "Convert", "Help"}));
     QCOMPARE(Form2->TabControl1->currentIndex(), 0);
@@ -228,7 +220,6 @@ void TstPages::extraFeatures()
 
 void TstPages::stayOnTop()
 {
-    Start();
     Form2->CheckBox1->setChecked(true);
     for (QWidget *w : FourWindows())
         QVERIFY2(OnTop(w), qPrintable(w->objectName()));
@@ -245,7 +236,6 @@ void TstPages::stayOnTop()
 
 void TstPages::nightVision()
 {
-    Start();
     const QColor normal = Form2->pnlCalc->palette().color(QPalette::Window);
     QVERIFY(normal != QColor(255, 0, 0));
     Form2->CheckBox2->setChecked(true);
@@ -263,7 +253,6 @@ void TstPages::nightVision()
 
 void TstPages::minimiseOnMeasure()
 {
-    Start();
     Form2->cbExtra->setChecked(true);
     CalculateAComparableSize();
     Form2->cbShowCompare->setChecked(true);
@@ -285,7 +274,6 @@ void TstPages::minimiseOnMeasure()
 // movement must stop with the overlays.
 void TstPages::minimiseStopsAHeldArrow()
 {
-    Start();
     Form2->TabControl1->setCurrentIndex(1);
     for (int circle : {0, 1}) {
         Form2->RadioGroup2->Item(circle)->click();
@@ -301,7 +289,6 @@ void TstPages::minimiseStopsAHeldArrow()
 
 void TstPages::minimiseOnCalculate()
 {
-    Start();
     Form2->TabControl1->setCurrentIndex(1);
     Form2->TabControl1->setCurrentIndex(0);
     QCOMPARE(Overlays(), QStringLiteral("BM-"));

@@ -3,7 +3,7 @@
 // fractions (Python's fractions module), not with this code.
 
 #include "overlay/keymove.h"
-#include "overlay/reading.h"
+#include "calc/reading.h"
 #include "regional.h"
 
 #include "longdouble.h"
@@ -155,7 +155,7 @@ void TstReading::roundedToTenthsCarries()
     QFETCH(long double, d);
     QFETCH(long double, m);
     QFETCH(long double, s);
-    const reading::Dms r = reading::RoundedToTenths(degrees);
+    const angle::Dms r = reading::RoundedToTenths(degrees);
     QCOMPARE(r.d, d);
     QCOMPARE(r.m, m);
     QVERIFY2(std::fabs(r.s - s) < 1e-9L, qPrintable(Show(r.s)));
@@ -182,7 +182,7 @@ void TstReading::keyboardMove()
     QFETCH(bool, shift);
     QFETCH(int, direction);
     QFETCH(int, steps);
-    QCOMPARE(overlay::KeyboardMove(Qt::Key(key), shift), (overlay::KeyMove{direction, steps}));
+    QCOMPARE(overlay::KeyboardMove(Qt::Key(key), shift), (overlay::KeyMove{overlay::Direction(direction), steps}));
 }
 
 QTEST_APPLESS_MAIN(TstReading)

@@ -39,8 +39,11 @@ QWidget *FocusTarget(const QString &name)
 }
 } // namespace
 
-class TstReadingPage : public QObject {
+class TstReadingPage : public WindowsTest {
     Q_OBJECT
+public:
+    TstReadingPage() : WindowsTest({"copyReading"}) {}
+
 private slots:
     void layout();
     void uncertaintyLabel_data();
@@ -162,6 +165,7 @@ void TstReadingPage::copyReading()
     QFETCH(bool, fromMenu);
     QFETCH(QString, expected);
     QLocale::setDefault(QLocale(locale));
+    Start();
     ShowMeasurePage();
     SizeCircle(0, 42, 0);
     SizeCircle(1, 10, 5);
@@ -256,7 +260,6 @@ void TstReadingPage::keyboardLeavesTheArrowButtonsAlone()
 
 void TstReadingPage::keysDoNothingOnOtherPages()
 {
-    Start();
     Form2->cbExtra->setChecked(true);
     const QPoint base = Place(MainForm), measured = Place(MeasureForm);
     for (int page : {0, 2, 3}) {

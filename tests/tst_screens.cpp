@@ -43,7 +43,7 @@ bool WithinLimits(const TOverlayForm *w)
 }
 } // namespace
 
-class TstScreens : public QObject {
+class TstScreens : public WindowsTest {
     Q_OBJECT
 private slots:
     void desktopAsConfigured();
@@ -80,7 +80,6 @@ void TstScreens::overlaysFollowTheControlWindow()
     QFETCH(QRect, screen);
     QFETCH(int, page);
     QFETCH(QRect, square);
-    Start();
     Form2->cbExtra->setChecked(true);
     Form2->cbShowCompare->setChecked(true);
     EnterPageOn(screen, page);
@@ -107,7 +106,6 @@ void TstScreens::overlaysFollowTheControlWindow()
 
 void TstScreens::circleCrossesToAnotherScreen()
 {
-    Start();
     EnterPageOn(kScreenA, 1);
     Form2->RadioGroup2->SetItemIndex(1);
     // Right across the boundary onto B, then on to the desktop's right limit.
@@ -127,7 +125,6 @@ void TstScreens::circleCrossesToAnotherScreen()
 
 void TstScreens::warningForScreensOfDifferentScale()
 {
-    Start();
     EnterPageOn(kScreenB, 1);
     QVERIFY(!Form2->lblScreenWarning->isVisible());
     // The measure circle onto the HiDPI screen: the diameters no longer compare.

@@ -231,16 +231,13 @@ QColor SwatchTextColour(int swatch)
 
 // ---- TRadioGroup -----------------------------------------------------------
 
-TRadioGroup::TRadioGroup(QWidget *parent, const QString &caption, const QStringList &items, int columns)
+TRadioGroup::TRadioGroup(QWidget *parent, const QString &caption, const QStringList &items)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this))
 {
-    const int n = int(items.size());
-    const int rows = (n + columns - 1) / columns;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < int(items.size()); ++i) {
         auto *rb = new QRadioButton(items[i], this);
         rb->setObjectName(QStringLiteral("item%1").arg(i));
         group_->addButton(rb, i);
-        Q_UNUSED(rows);
     }
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on)
@@ -299,7 +296,7 @@ int TRadioGroup::Count() const
 
 // ---- arrow buttons ---------------------------------------------------------
 
-QToolButton *MakeArrowButton(QWidget *parent, const char *name, int direction, int l, int t)
+QToolButton *MakeArrowButton(QWidget *parent, const char *name, overlay::Direction direction, int l, int t)
 {
     auto *b = Make<QToolButton>(parent, name, l, t, 27, 27);
     QPixmap pm(23, 23);
@@ -314,8 +311,11 @@ QToolButton *MakeArrowButton(QWidget *parent, const char *name, int direction, i
                         QPointF(9, 19),   QPointF(9, 14),  QPointF(4, 14)};
         QTransform rot;
         rot.translate(11.5, 11.5);
-        const int degrees[] = {0, -90, 90, 180};
-        rot.rotate(degrees[direction]);
+        using overlay::Direction;
+        rot.rotate(direction == Direction::Left    ? -90
+                   : direction == Direction::Right ? 90
+                   : direction == Direction::Down  ? 180
+                                                   : 0);
         rot.translate(-11.5, -11.5);
         p.setBrush(Qt::white);
         p.drawPolygon(rot.map(arrow));

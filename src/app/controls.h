@@ -3,6 +3,8 @@
 // designed with: up-down buttons, shapes, radio groups, arrow buttons, and a way
 // to run a handler on an event with exceptions kept away from Qt.
 
+#include "overlay/geometry.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QEvent>
@@ -109,10 +111,12 @@ QColor SwatchTextColour(int swatch);
 
 // A group of radio buttons; ItemIndex -1 means none selected. itemClicked(i)
 // runs whenever item i becomes selected, by the user or by SetItemIndex.
+// The page that makes a group places its items (Item(i)->setGeometry), in
+// as many columns as its design has.
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    TRadioGroup(QWidget *parent, const QString &caption, const QStringList &items, int columns = 1);
+    TRadioGroup(QWidget *parent, const QString &caption, const QStringList &items);
     int ItemIndex() const;
     void SetItemIndex(int index);
     QRadioButton *Item(int i) const;
@@ -129,9 +133,8 @@ private:
     bool frameStale_ = false;
 };
 
-// A 27 × 27 button with a white arrow on a dark rounded square.
-// direction: 0 up, 1 left, 2 right, 3 down.
-QToolButton *MakeArrowButton(QWidget *parent, const char *name, int direction, int l, int t);
+// A 27 × 27 button with a white arrow on a dark rounded square, pointing in the direction.
+QToolButton *MakeArrowButton(QWidget *parent, const char *name, overlay::Direction direction, int l, int t);
 
 // A surface that fills its window and leaves its drawing to a handler.
 class TPaintBox : public QWidget {

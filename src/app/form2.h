@@ -14,6 +14,8 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
+#include <array>
+#include <optional>
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -143,8 +145,8 @@ public:
     void CalcMeasuredAngle();
     void Button2Click(QObject *Sender);
     void btnCopyReadingClick(QObject *Sender);
-    // Alt+arrow on the Measure page: Steps movement steps of the selected circle.
-    void MoveCircleByKey(int Direction, int Steps);
+    // Alt+arrow on the Measure page: steps movement steps of the selected circle.
+    void MoveCircleByKey(overlay::Direction direction, int steps);
     void edDeg1Enter(QObject *Sender);
     void edDeg1Click(QObject *Sender);
     void edDeg1Change(QObject *Sender);
@@ -196,13 +198,40 @@ protected:
     void changeEvent(QEvent *) override;
 
 private:
-    // Each page builds its own controls and wires its handlers.
+    // Each page builds its own controls and wires its handlers, a panel at a time.
     void BuildCalcPage();
+    void BuildLengthRows();
+    void BuildCalcAngleRow();
+    void BuildCalculationControls();
+    void BuildWindowOptions();
+    void SetCalcTabOrder();
+    void WireCalcPage();
     void BuildMeasurePage();
+    void BuildAnglePanel();
+    void BuildSelectAndMove();
+    void BuildCircleLooks();
+    void BuildResizeBars();
+    void WireMeasurePage();
+    void WireMoveKeys();
     void BuildComparePage();
     void BuildConvertPage();
 
+    // The branches of TabControl1Change (app/pages.cpp).
+    void EnterCalculatePage();
+    void EnterMeasurePage();
+    void EnterComparePage();
+    void EnterConvertPage();
+    // Help opens the help page every second time and goes back to the page shown.
+    void PassHelpTab();
+    // Hides every page panel but kept (all four for none).
+    void HidePanelsBut(QFrame *kept);
+    // The Measure page opens with the focus on the coarse bar.
+    void FocusResizeBars();
+
     using Handler = void (TForm2::*)(QObject *);
+    // The swatches' MouseDown and the up-down's Click of a colour and thickness row (app/sharedrows.h).
+    void WireLooksRow(const std::array<TShape *, 5> &swatches, const std::array<Handler, 5> &swatchHandlers,
+                      TUpDown *thickness, Handler thicknessHandler);
     // Connects a signal to a handler, with exceptions kept from Qt.
     template <class Sender, class Signal> void Wire(Sender *sender, Signal signal, Handler handler)
     {
@@ -231,4 +260,9 @@ private:
     QString sizeEntryText_ = QStringLiteral("0");
     // Whether the last DisplayResult left its text in the box.
     bool resultShown_ = true;
+    // What the two reading labels of the Measure page show, for "Copy reading".
+    struct Reading {
+        long double measured = 0;
+        std::optional<long double> uncertainty;
+    } shownReading_;
 };

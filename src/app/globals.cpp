@@ -16,15 +16,22 @@ bool DistanceCalculated = false;
 QString PrevText;
 QString PrevDistSizeText;
 
+CircleState Circles[2] = {{20, 0, 1, 400}, {10, 0, 1, 400}};
 bool BaseSelected = true;
-int BaseCoarsePosition = 20;
-int MeasureCoarsePosition = 10;
-int BaseFinePosition = 0;
-int MeasureFinePosition = 0;
-int BaseThickness = 1;
-int MeasureThickness = 1;
-int BaseCircleSize = 400;
-int MeasureCircleSize = 400;
+
+CircleState &SelectedCircleState()
+{
+    return Circles[BaseSelected ? kBaseCircle : kMeasureCircle];
+}
+
+int &BaseCoarsePosition = Circles[kBaseCircle].coarse;
+int &MeasureCoarsePosition = Circles[kMeasureCircle].coarse;
+int &BaseFinePosition = Circles[kBaseCircle].fine;
+int &MeasureFinePosition = Circles[kMeasureCircle].fine;
+int &BaseThickness = Circles[kBaseCircle].thickness;
+int &MeasureThickness = Circles[kMeasureCircle].thickness;
+int &BaseCircleSize = Circles[kBaseCircle].scale;
+int &MeasureCircleSize = Circles[kMeasureCircle].scale;
 int MoveDirection = 0;
 int OverlayMinTop = 0;
 int OverlayMinLeft = 0;

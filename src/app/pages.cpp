@@ -49,71 +49,99 @@ void TForm2::TabControl1Change(QObject *)
 {
     const int index = TabControl1->currentIndex();
     const int count = TabControl1->count();
-    const bool helpTab = index >= 0 && index == count - 1;
-
-    if (index == 0) {
-        pnlCalc->show();
-        pnlMeasure->hide();
-        pnlCompare->hide();
-        pnlConvert->hide();
-        CurrentPage = 0;
-    } else if (index == 1) {
-        FitOverlaysToScreen();
-        FirstActivation = false;
-        if (!cbHideBase->isChecked())
-            ShowToFront(MainForm);
-        if (!cbHideMeasure->isChecked())
-            ShowToFront(MeasureForm);
-        pnlCalc->hide();
-        pnlCompare->hide();
-        pnlConvert->hide();
-        pnlMeasure->show();
-        CalcMeasuredAngle();
-        CurrentPage = 1;
-        // Kept on purpose, not to be cut to one setFocus: the page has always
-        // opened this way, each bar gaining and losing the focus once (even a
-        // disabled one) before Coarse keeps it.
-        const bool coarseEnabled = TrackBar3->isEnabled();
-        const bool fineEnabled = TrackBar1->isEnabled();
-        TrackBar3->setEnabled(true);
-        TrackBar1->setEnabled(true);
-        TrackBar3->setFocus();
-        TrackBar1->setFocus();
-        TrackBar3->setEnabled(coarseEnabled);
-        TrackBar1->setEnabled(fineEnabled);
-        TrackBar3->setFocus();
-    } else if (index == 2 && count == 5) {
-        FitOverlaysToScreen();
-        MainForm->setVisible(!cbHideBase->isChecked());
-        MeasureForm->setVisible(!cbHideMeasure->isChecked());
-        pnlCalc->hide();
-        pnlMeasure->hide();
-        pnlConvert->hide();
-        // The switch completes whatever the comparison meets.
-        auto finish = qScopeGuard([this] {
-            pnlCompare->show();
-            CurrentPage = 2;
-        });
-        CalculateComparison();
-    } else if (index == 3 && count == 5) {
-        MainForm->setVisible(!cbHideBase->isChecked());
-        MeasureForm->setVisible(!cbHideMeasure->isChecked());
-        CompareForm->setVisible(cbShowCompare->isChecked());
-        ApplySunMarkerRule();
-        pnlCalc->hide();
-        pnlMeasure->hide();
-        pnlCompare->hide();
-        pnlConvert->hide();
-        pnlConvert->show();
-        CurrentPage = 3;
-    } else if (helpTab) {
-        HelpToggle = !HelpToggle;
-        if (!HelpToggle)
-            LaunchCHMHelp(HelpFileName());
-        TabControl1->setCurrentIndex(CurrentPage);
-        TabControl1Change(TabControl1);
-    }
+    if (index == 0)
+        EnterCalculatePage();
+    else if (index == 1)
+        EnterMeasurePage();
+    else if (index == 2 && count == 5)
+        EnterComparePage();
+    else if (index == 3 && count == 5)
+        EnterConvertPage();
+    else if (index >= 0 && index == count - 1)
+        PassHelpTab();
     RadioGroup2Click(RadioGroup2);
+}
+
+void TForm2::HidePanelsBut(QFrame *kept)
+{
+    for (QFrame *panel : {pnlCalc, pnlMeasure, pnlCompare, pnlConvert})
+        if (panel != kept)
+            panel->hide();
+}
+
+void TForm2::EnterCalculatePage()
+{
+    // Shown before the others hide, so a focus they lose may land here.
+    pnlCalc->show();
+    HidePanelsBut(pnlCalc);
+    CurrentPage = 0;
+}
+
+void TForm2::EnterMeasurePage()
+{
+    FitOverlaysToScreen();
+    FirstActivation = false;
+    if (!cbHideBase->isChecked())
+        ShowToFront(MainForm);
+    if (!cbHideMeasure->isChecked())
+        ShowToFront(MeasureForm);
+    HidePanelsBut(pnlMeasure);
+    pnlMeasure->show();
+    CalcMeasuredAngle();
+    CurrentPage = 1;
+    FocusResizeBars();
+}
+
+void TForm2::FocusResizeBars()
+{
+    // Kept on purpose, not to be cut to one setFocus: the page has always
+    // opened this way, each bar gaining and losing the focus once (even a
+    // disabled one) before Coarse keeps it.
+    const bool coarseEnabled = TrackBar3->isEnabled();
+    const bool fineEnabled = TrackBar1->isEnabled();
+    TrackBar3->setEnabled(true);
+    TrackBar1->setEnabled(true);
+    TrackBar3->setFocus();
+    TrackBar1->setFocus();
+    TrackBar3->setEnabled(coarseEnabled);
+    TrackBar1->setEnabled(fineEnabled);
+    TrackBar3->setFocus();
+}
+
+void TForm2::EnterComparePage()
+{
+    FitOverlaysToScreen();
+    MainForm->setVisible(!cbHideBase->isChecked());
+    MeasureForm->setVisible(!cbHideMeasure->isChecked());
+    HidePanelsBut(pnlCompare);
+    // The switch completes whatever the comparison meets.
+    auto finish = qScopeGuard([this] {
+        pnlCompare->show();
+        CurrentPage = 2;
+    });
+    CalculateComparison();
+}
+
+void TForm2::EnterConvertPage()
+{
+    MainForm->setVisible(!cbHideBase->isChecked());
+    MeasureForm->setVisible(!cbHideMeasure->isChecked());
+    CompareForm->setVisible(cbShowCompare->isChecked());
+    ApplySunMarkerRule();
+    // This page hides too before it shows: entered again from the Help tab it
+    // gives up the focus it held, as it always has.
+    HidePanelsBut(nullptr);
+    pnlConvert->show();
+    CurrentPage = 3;
+}
+
+void TForm2::PassHelpTab()
+{
+    HelpToggle = !HelpToggle;
+    if (!HelpToggle)
+        LaunchCHMHelp(HelpFileName());
+    TabControl1->setCurrentIndex(CurrentPage);
+    TabControl1Change(TabControl1);
 }
 
 void TForm2::cbExtraChange(QObject *)

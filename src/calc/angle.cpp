@@ -34,6 +34,19 @@ long double FromDms(long double d, long double m, long double s)
     return fpu::Checked([&] { return d + m / 60.0L + s / 3600.0L; });
 }
 
+Dms Carried(Dms dms)
+{
+    if (dms.s < 60.0L)
+        return dms;
+    dms.s = 0.0L;
+    dms.m += 1.0L;
+    if (dms.m >= 60.0L) {
+        dms.m = 0.0L;
+        dms.d += 1.0L;
+    }
+    return dms;
+}
+
 Dms TruncatingSplit(long double degrees)
 {
     // An angle made from whole tenths of a second lands a few units in the last
@@ -61,15 +74,8 @@ RoundedDms RoundingSplit(long double degrees)
     r.result = r.beforeCarry;
     r.result.s = std::truncl(h / 10.0L) / 10.0L;
     r.beforeCarry.s = r.result.s;
-    if (r.result.s == 60.0L) {
-        r.carried = true;
-        r.result.s = 0.0L;
-        r.result.m += 1.0L;
-        if (r.result.m == 60.0L) {
-            r.result.m = 0.0L;
-            r.result.d += 1.0L;
-        }
-    }
+    r.carried = r.result.s == 60.0L;
+    r.result = Carried(r.result);
     return r;
 }
 
@@ -93,6 +99,12 @@ AngleTexts Texts(const Dms &dms, QChar decimalSymbol)
     return {WholeText(dms.d), WholeText(dms.m), SecondsText(dms.s, decimalSymbol)};
 }
 
+QString SpacedText(const Dms &dms, QChar decimalSymbol)
+{
+    return WholeText(dms.d) + QStringLiteral(" : ") + WholeText(dms.m) + QStringLiteral(" : ") +
+           numtext::FormatGeneral(dms.s, decimalSymbol);
+}
+
 AngleTexts TruncatingTexts(long double degrees, QChar decimalSymbol)
 {
     return Texts(TruncatingSplit(degrees), decimalSymbol);
@@ -102,15 +114,7 @@ AngleTexts AlternativeTexts(long double degrees, QChar decimalSymbol)
 {
     Dms t = TruncatingSplit(degrees);
     t.s += 0.1L;
-    if (t.s == 60.0L) {
-        t.s = 0.0L;
-        t.m += 1.0L;
-        if (t.m == 60.0L) {
-            t.m = 0.0L;
-            t.d += 1.0L;
-        }
-    }
-    return Texts(t, decimalSymbol);
+    return Texts(Carried(t), decimalSymbol);
 }
 
 bool AngleDisagrees(long double distance, long double size, const AngleTexts &boxes, QChar decimalSymbol)
@@ -157,9 +161,7 @@ bool MeasuredInRange(long double degrees)
 
 QString MeasuredCaption(long double degrees, QChar decimalSymbol)
 {
-    const Dms t = TruncatingSplit(degrees);
-    return WholeText(t.d) + QStringLiteral(" : ") + WholeText(t.m) + QStringLiteral(" : ") +
-           numtext::FormatGeneral(t.s, decimalSymbol) + QStringLiteral(" (deg : min : sec)");
+    return SpacedText(TruncatingSplit(degrees), decimalSymbol) + QStringLiteral(" (deg : min : sec)");
 }
 
 } // namespace angle

@@ -12,6 +12,9 @@ struct Dms {
     long double d = 0, m = 0, s = 0; // whole degrees, whole minutes, seconds
 };
 
+// Seconds of 60 become one minute more, and minutes of 60 one degree more.
+Dms Carried(Dms dms);
+
 struct AngleTexts {
     QString deg, min, sec;
     bool operator==(const AngleTexts &) const = default;
@@ -45,6 +48,8 @@ QString WholeText(long double whole);
 // The seconds text: the zero-seconds text for 0, otherwise the general format.
 QString SecondsText(long double seconds, QChar decimalSymbol);
 AngleTexts Texts(const Dms &dms, QChar decimalSymbol);
+// "d : m : s", the seconds in the general format.
+QString SpacedText(const Dms &dms, QChar decimalSymbol);
 
 // The two texts the angle of distance and size may be written as: the
 // truncating split (T1) and the one a tenth of a second more (T2), carried.

@@ -3,6 +3,7 @@
 
 #include "app/angulon.h"
 #include "app/msgbox.h"
+#include "app/sharedrows.h"
 #include "calc/angle.h"
 #include "convert/units.h"
 #include "entry/numtext.h"
@@ -10,7 +11,26 @@
 
 #include <QScopeGuard>
 
+namespace {
+constexpr rows::AnglePlan kAngleRow{{"Label4", "Label5", "Label6", "edDeg", "Label8", "edMin", "Label9", "edSec"},
+                                    {175, 230, 291, 167, 215, 223, 279, 287},
+                                    100,
+                                    124,
+                                    126,
+                                    124};
+} // namespace
+
 void TForm2::BuildCalcPage()
+{
+    BuildLengthRows();
+    BuildCalcAngleRow();
+    BuildCalculationControls();
+    BuildWindowOptions();
+    SetCalcTabOrder();
+    WireCalcPage();
+}
+
+void TForm2::BuildLengthRows()
 {
     QWidget *p = pnlCalc;
     Label1 = MakeLabel(p, "Label1", QStringLiteral("Value"), 191, 6, 32, 16, true);
@@ -21,39 +41,38 @@ void TForm2::BuildCalcPage()
     ComboBox1->addItems(units::UnitNames());
     Label10 = MakeLabel(p, "Label10", QStringLiteral("Size of object"), 4, 67, 93, 16, true);
     edSize = MakeEdit(p, "edSize", QStringLiteral("0"), 167, 63, 80);
-    Label4 = MakeLabel(p, "Label4", QStringLiteral("Deg"), 175, 100, 24, 16, true);
-    Label5 = MakeLabel(p, "Label5", QStringLiteral("Min"), 230, 100, 22, 16, true);
-    Label6 = MakeLabel(p, "Label6", QStringLiteral("Sec"), 291, 100, 21, 16, true);
+}
+
+void TForm2::BuildCalcAngleRow()
+{
+    QWidget *p = pnlCalc;
     Label7 = MakeLabel(p, "Label7", QStringLiteral("Angle subtended by object"), 4, 125, 165, 16, true);
     lblWarning = MakeLabel(p, "lblWarning", QStringLiteral("!"), 158, 122, 5, 22, true);
-    {
-        QFont f = lblWarning->font();
-        f.setPixelSize(19);
-        lblWarning->setFont(f);
-        QPalette pal = lblWarning->palette();
-        pal.setColor(QPalette::WindowText, Qt::red);
-        lblWarning->setPalette(pal);
-        lblWarning->hide();
-    }
-    edDeg = MakeEdit(p, "edDeg", QStringLiteral("0"), 167, 124, 32);
-    Label8 = MakeLabel(p, "Label8", QStringLiteral(":"), 215, 126, 4, 16, true);
-    edMin = MakeEdit(p, "edMin", QStringLiteral("0"), 223, 124, 30);
-    Label9 = MakeLabel(p, "Label9", QStringLiteral(":"), 279, 126, 4, 16, true);
-    edSec = MakeEdit(p, "edSec", QStringLiteral("0.0"), 287, 124, 34);
+    QFont f = lblWarning->font();
+    f.setPixelSize(19);
+    lblWarning->setFont(f);
+    QPalette pal = lblWarning->palette();
+    pal.setColor(QPalette::WindowText, Qt::red);
+    lblWarning->setPalette(pal);
+    lblWarning->hide();
+    std::tie(Label4, Label5, Label6, edDeg, Label8, edMin, Label9, edSec) = rows::MakeAngleRow(p, kAngleRow);
     cbCalcAngle = Make<QCheckBox>(p, "cbCalcAngle", 333, 124, 106, 19);
     cbCalcAngle->setText(QStringLiteral("Calculate angle"));
+}
+
+void TForm2::BuildCalculationControls()
+{
+    QWidget *p = pnlCalc;
     RadioGroup3 =
         new TRadioGroup(p, QString(), {QStringLiteral("Calculate distance"), QStringLiteral("Calculate size")});
     RadioGroup3->setObjectName(QStringLiteral("RadioGroup3"));
     RadioGroup3->setGeometry(4, 140, 136, 88);
-    {
-        QFont f = RadioGroup3->font();
-        f.setBold(true);
-        RadioGroup3->setFont(f);
-        RadioGroup3->Item(0)->setGeometry(8, 22, 124, 20);
-        RadioGroup3->Item(1)->setGeometry(8, 52, 124, 20);
-        RadioGroup3->SetItemIndex(1);
-    }
+    QFont f = RadioGroup3->font();
+    f.setBold(true);
+    RadioGroup3->setFont(f);
+    RadioGroup3->Item(0)->setGeometry(8, 22, 124, 20);
+    RadioGroup3->Item(1)->setGeometry(8, 52, 124, 20);
+    RadioGroup3->SetItemIndex(1);
     Button1 = Make<QPushButton>(p, "Button1", 172, 160, 75, 25);
     Button1->setText(QStringLiteral("Calculate"));
     btnClear = Make<QPushButton>(p, "btnClear", 172, 187, 75, 25);
@@ -65,6 +84,11 @@ void TForm2::BuildCalcPage()
     UpDown1->setFocusPolicy(Qt::TabFocus);
     lblRound = MakeLabel(p, "lblRound", QStringLiteral("0"), 379, 181, 8, 16);
     Label22 = MakeLabel(p, "Label22", QStringLiteral("decimal places"), 262, 189, 85, 16);
+}
+
+void TForm2::BuildWindowOptions()
+{
+    QWidget *p = pnlCalc;
     CheckBox1 = Make<QCheckBox>(p, "CheckBox1", 177, 221, 80, 19);
     CheckBox1->setText(QStringLiteral("Stay on top"));
     CheckBox2 = Make<QCheckBox>(p, "CheckBox2", 177, 244, 84, 19);
@@ -73,12 +97,13 @@ void TForm2::BuildCalcPage()
     cbExtra->setText(QStringLiteral("Extra features"));
     Label24 = MakeLabel(p, "Label24", QStringLiteral("Angulon 1.0 - measuring the sky"), 286, 247, 161, 14);
     Label24->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    {
-        QFont f = Label24->font();
-        f.setPixelSize(11);
-        Label24->setFont(f);
-    }
+    QFont f = Label24->font();
+    f.setPixelSize(11);
+    Label24->setFont(f);
+}
 
+void TForm2::SetCalcTabOrder()
+{
     // Tab order by the design numbers; everything else takes no focus from Tab.
     for (QWidget *w :
          {static_cast<QWidget *>(cbCalcAngle), static_cast<QWidget *>(btnClear), static_cast<QWidget *>(CheckBox1),
@@ -90,7 +115,10 @@ void TForm2::BuildCalcPage()
                         RadioGroup3->Item(1), Button1, UpDown1,   cbCalcAngle, btnClear};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+}
 
+void TForm2::WireCalcPage()
+{
     WireBox(edDistance, &TForm2::edDistanceEnter, &TForm2::edDistanceClick, &TForm2::edDistanceChange,
             &TForm2::edDistanceExit);
     WireBox(edSize, &TForm2::edSizeEnter, &TForm2::edSizeClick, &TForm2::edSizeChange, &TForm2::edSizeExit);
@@ -156,35 +184,35 @@ void TForm2::ReCalcAngle(QObject *Sender)
 void TForm2::Button1Click(QObject *)
 {
     const long double a = BoxAngle(edDeg, edMin, edSec);
-    auto resetFlags = qScopeGuard([] {
-        SizeCalculated = false;
-        DistanceCalculated = false;
-    });
-    const bool size = RadioGroup3->ItemIndex() == 1;
-    long double &value = size ? SizeValue : DistanceValue;
-    const long double before = value;
-    try {
-        if (size) {
-            SizeCalculated = true;
-            SizeValue = angle::SizeFromAngle(a, DistanceValue);
-        } else {
-            DistanceCalculated = true;
-            DistanceValue = angle::DistanceFromAngle(a, SizeValue);
+    {
+        // The flags are down again however this block ends, and before the comparison runs.
+        const auto resetFlags = qScopeGuard([] {
+            SizeCalculated = false;
+            DistanceCalculated = false;
+        });
+        const bool size = RadioGroup3->ItemIndex() == 1;
+        long double &value = size ? SizeValue : DistanceValue;
+        const long double before = value;
+        try {
+            if (size) {
+                SizeCalculated = true;
+                SizeValue = angle::SizeFromAngle(a, DistanceValue);
+            } else {
+                DistanceCalculated = true;
+                DistanceValue = angle::DistanceFromAngle(a, SizeValue);
+            }
+        } catch (const ESigFpe &) {
+            // A huge negative length leaves the extended range; nothing was stored.
+            msgbox::Error(QStringLiteral("The result is too large to compute."));
+            return;
         }
-    } catch (const ESigFpe &) {
-        // A huge negative length leaves the extended range; nothing was stored.
-        msgbox::Error(QStringLiteral("The result is too large to compute."));
-        return;
+        DisplayResult();
+        if (!resultShown_) {
+            // The box kept its previous text, so the value it stands for stays too.
+            value = before;
+            VetAngle();
+        }
     }
-    DisplayResult();
-    if (!resultShown_) {
-        // The box kept its previous text, so the value it stands for stays too.
-        value = before;
-        VetAngle();
-    }
-    resetFlags.dismiss();
-    SizeCalculated = false;
-    DistanceCalculated = false;
     if (cbExtra->isChecked())
         CalculateComparison();
 }

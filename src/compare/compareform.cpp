@@ -45,15 +45,14 @@ TCompareForm::TCompareForm() : TOverlayForm("CompareForm")
     shpSun->setPen(QPen(Qt::black, 2));
     shpSun->setBrush(QBrush(QColor(255, 255, 0)));
     shpSun->resize(kSunSize, kSunSize);
-    for (TShape *s : {shpCompare, shpSun})
-        connect(s, &TShape::looksChanged, this, [this] { UpdateColourKey(); });
-    OnShow = [this] { FormShow(this); };
+    SetCircle(shpCompare);
+    KeyFollows(shpSun);
     FormCreate(this);
 }
 
 void TCompareForm::FormCreate(QObject *)
 {
-    SetSquare({MainForm->Left, MainForm->Top, MainForm->width(), MainForm->height()});
+    SetSquare(MainForm->Square());
     shpCompare->setBrushColor(kLime);
     PositionCircle();
 }
@@ -61,20 +60,18 @@ void TCompareForm::FormCreate(QObject *)
 void TCompareForm::FormShow(QObject *)
 {
     PositionLabel();
-    UpdateColourKey();
-}
-
-void TCompareForm::PaintBox1Paint(QObject *)
-{
-    PaintBox1->update();
 }
 
 void TCompareForm::PositionCircle()
 {
-    shpCompare->move(width() / 2 - shpCompare->width() / 2, height() / 2 - shpCompare->height() / 2);
+    CentreCircle();
+}
+
+void TCompareForm::PlaceCircle()
+{
+    TOverlayForm::PlaceCircle();
     shpSun->move(shpCompare->width() / 2 + shpCompare->x() - shpSun->width() / 2,
                  shpCompare->height() / 2 + shpCompare->y() - shpSun->height() / 2);
-    UpdateColourKey();
 }
 
 void TCompareForm::PositionLabel()
@@ -85,7 +82,7 @@ void TCompareForm::PositionLabel()
     // Both labels are as wide as their texts.
     lblCompareUnitDisplay->adjustSize();
     lblObjectSize->adjustSize();
-    const int overlayWidth = MeasureForm->width();
+    const int overlayWidth = width();
     lblCompareUnitDisplay->move(overlayWidth / 2 - lblCompareUnitDisplay->width() / 2,
                                 shpCompare->y() + shpCompare->height() + 15);
     lblObjectSize->move(overlayWidth / 2 - lblObjectSize->width() / 2,

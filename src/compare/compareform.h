@@ -17,8 +17,11 @@ public:
     TShape *shpSun;
 
     void FormCreate(QObject *Sender);
-    void FormShow(QObject *Sender);
-    void PaintBox1Paint(QObject *Sender);
+    void FormShow(QObject *Sender) override;
     void PositionCircle();
     void PositionLabel();
+
+protected:
+    // The circle centred, and the Sun marker at its centre.
+    void PlaceCircle() override;
 };

@@ -2,6 +2,7 @@
 // comparison overlay.
 
 #include "app/angulon.h"
+#include "app/sharedrows.h"
 #include "compare/comparison.h"
 #include "convert/units.h"
 #include "entry/pattern.h"
@@ -10,6 +11,15 @@
 #include <QApplication>
 #include <QLocale>
 #include <stdexcept>
+
+namespace {
+constexpr rows::LooksPlan kLooksRow{
+    {"Label23", "Shape10", "Shape9", "Shape6", "Shape5", "Shape8", "UpDown3", "lblThick1", "Label27"},
+    155,
+    84,
+    152,
+    84};
+} // namespace
 
 void TForm2::BuildComparePage()
 {
@@ -47,29 +57,18 @@ void TForm2::BuildComparePage()
     rgRadDiam->Item(1)->setGeometry(8, 40, 120, 20);
     rgRadDiam->SetItemIndex(0);
 
-    Label23 = MakeLabel(p, "Label23", QStringLiteral("Change colour"), 13, 155, 84, 16, true);
-    Shape10 = MakeSwatch(p, "Shape10", 106, 152, 0);
-    Shape9 = MakeSwatch(p, "Shape9", 133, 152, 1);
-    Shape6 = MakeSwatch(p, "Shape6", 161, 152, 2);
-    Shape5 = MakeSwatch(p, "Shape5", 190, 152, 3);
-    Shape8 = MakeSwatch(p, "Shape8", 218, 152, 4);
-    UpDown3 = new TUpDown(p, 1, 3, 1);
-    UpDown3->setObjectName(QStringLiteral("UpDown3"));
-    UpDown3->setGeometry(311, 147, 20, 40);
-    lblThick1 = MakeLabel(p, "lblThick1", QStringLiteral("1"), 339, 163, 8, 16, true);
-    Label27 = MakeLabel(p, "Label27", QStringLiteral("Line thickness"), 358, 163, 84, 16, true);
+    std::tie(Label23, Shape10, Shape9, Shape6, Shape5, Shape8, UpDown3, lblThick1, Label27) =
+        rows::MakeLooksRow(p, kLooksRow);
 
     Wire(ComboBox2, &QComboBox::activated, &TForm2::ComboBox2Change);
     Wire(cbShowCompare, &QCheckBox::toggled, &TForm2::cbShowCompareChange);
     Wire(cbShowCompareLabel, &QCheckBox::toggled, &TForm2::cbShowCompareLabelChange);
     Wire(cbShowObjectSize, &QCheckBox::toggled, &TForm2::cbShowObjectSizeChange);
     Wire(rgRadDiam, &TRadioGroup::itemClicked, &TForm2::rgRadDiamClick);
-    Wire(UpDown3, &TUpDown::clicked, &TForm2::UpDown3Click);
-    Wire(Shape10, &TShape::mouseDown, &TForm2::Shape10MouseDown);
-    Wire(Shape9, &TShape::mouseDown, &TForm2::Shape9MouseDown);
-    Wire(Shape6, &TShape::mouseDown, &TForm2::Shape6MouseDown);
-    Wire(Shape5, &TShape::mouseDown, &TForm2::Shape5MouseDown);
-    Wire(Shape8, &TShape::mouseDown, &TForm2::Shape8MouseDown);
+    WireLooksRow({Shape10, Shape9, Shape6, Shape5, Shape8},
+                 {&TForm2::Shape10MouseDown, &TForm2::Shape9MouseDown, &TForm2::Shape6MouseDown,
+                  &TForm2::Shape5MouseDown, &TForm2::Shape8MouseDown},
+                 UpDown3, &TForm2::UpDown3Click);
 }
 
 // ---- handlers

@@ -1,5 +1,6 @@
 #include "compare/comparison.h"
 
+#include "convert/factors.h"
 #include "entry/pattern.h"
 #include "fault/sigfpe.h"
 
@@ -7,7 +8,9 @@ namespace comparison {
 
 namespace {
 
-constexpr long double kLightYearsPerParsec = 3.263797626L;
+using factors::kLightYearsPerParsec;
+using factors::kMillion;
+using factors::kThousand;
 
 // Light years of the entries drawn from a light-year scale (3 to 8).
 constexpr long double kLightYears[kEntryCount] = {0, 0, 0, 4, 145, 120, 14000, 100000, 10000000};
@@ -35,7 +38,7 @@ Ratio Formula(int u, int c, long double s)
         if (c == 1)
             return {12756 / s};
         if (c == 2)
-            return {14959.8L / (s / 1000000)};
+            return {14959.8L / (s / kMillion)};
         return large;
     case 1: // miles
         if (c == 0)
@@ -43,13 +46,13 @@ Ratio Formula(int u, int c, long double s)
         if (c == 1)
             return {7972 / s};
         if (c == 2)
-            return {9295.5807L / (s / 1000000)};
+            return {9295.5807L / (s / kMillion)};
         return large;
     case 2: // million kilometres
         if (c == 0)
             return small;
         if (c == 1)
-            return {12756 / (s * 1000000)};
+            return {12756 / (s * kMillion)};
         if (c == 2)
             return {14959.787L / s};
         return large;
@@ -57,7 +60,7 @@ Ratio Formula(int u, int c, long double s)
         if (c == 0)
             return small;
         if (c == 1)
-            return {7972 / (s * 1000000)};
+            return {7972 / (s * kMillion)};
         if (c == 2)
             return {9295.5807L / s};
         return large;
@@ -65,7 +68,7 @@ Ratio Formula(int u, int c, long double s)
         if (c == 0)
             return small;
         if (c == 1)
-            return {7972 / (s * 92955807)};
+            return {7972 / (s * factors::kMilesPerAuWhole)};
         if (c == 2)
             return {100 / s};
         return large;
@@ -80,13 +83,13 @@ Ratio Formula(int u, int c, long double s)
     case 7: // kilo parsecs
         if (c <= 2)
             return small;
-        return {kLightYears[c] / (s * kLightYearsPerParsec * 1000)};
+        return {kLightYears[c] / (s * kLightYearsPerParsec * kThousand)};
     case 8: // million light years
         if (c <= 3)
             return small;
         if (c == 8)
             return {10 / s};
-        return {kLightYears[c] / (s * 1000000)};
+        return {kLightYears[c] / (s * kMillion)};
     }
     return {};
 }

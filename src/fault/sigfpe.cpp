@@ -7,13 +7,13 @@ namespace {
 constexpr int kFaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 }
 
-void InstallFaultTrap()
+namespace fpu {
+
+void ResetEnvironment()
 {
     std::fesetround(FE_TONEAREST);
     std::feclearexcept(FE_ALL_EXCEPT);
 }
-
-namespace fpu {
 
 void ClearFlags()
 {

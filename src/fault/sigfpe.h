@@ -15,11 +15,12 @@ public:
     const char *what() const noexcept override { return "SIGFPE"; }
 };
 
-// Puts the floating-point environment in the state every computation expects:
-// round to nearest (halves to even) and no pending flags. Called once at start.
-void InstallFaultTrap();
-
 namespace fpu {
+
+// Puts the floating-point environment in the state every computation expects:
+// round to nearest (halves to even) and no pending flags. Called once at start;
+// the faults themselves are caught by Checked(), not by a trap.
+void ResetEnvironment();
 
 void ClearFlags();
 // Raises ESigFpe when an invalid operation, a division by zero or an overflow

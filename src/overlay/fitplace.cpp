@@ -1,6 +1,6 @@
 #include "overlay/fitplace.h"
 
-#include "overlay/reading.h"
+#include "calc/reading.h"
 
 #include <algorithm>
 #include <cmath>

@@ -38,22 +38,22 @@ int CircleDiameter(int coarse, int fine, int scale)
     return d < 0 ? 0 : d;
 }
 
-void MoveStep(int &left, int &top, int direction, const Limits &l)
+void MoveStep(int &left, int &top, Direction direction, const Limits &l)
 {
     switch (direction) {
-    case 1:
+    case Direction::Up:
         if (top > l.minTop)
             --top;
         break;
-    case 2:
+    case Direction::Left:
         if (left > l.minLeft)
             --left;
         break;
-    case 3:
+    case Direction::Right:
         if (left < l.maxLeft)
             ++left;
         break;
-    case 4:
+    case Direction::Down:
         if (top < l.maxTop)
             ++top;
         break;

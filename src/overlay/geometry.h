@@ -25,9 +25,13 @@ Limits MovementLimits(const Rect &overlay, const Rect &desktop);
 // Circle diameter in pixels: coarse × scale div 42 + fine; never below 0.
 int CircleDiameter(int coarse, int fine, int scale = 400);
 
-// One movement step of one pixel in direction 1 up, 2 left, 3 right, 4 down,
-// within the limits; any other direction does not move.
-void MoveStep(int &left, int &top, int direction, const Limits &limits);
+// The direction of a movement step. Its values are the codes MoveDirection
+// holds (an int of the shared state), so a code converts with a cast; a code
+// outside them moves nowhere, as None does.
+enum class Direction { None = 0, Up = 1, Left = 2, Right = 3, Down = 4 };
+
+// One movement step of one pixel in the direction, within the limits.
+void MoveStep(int &left, int &top, Direction direction, const Limits &limits);
 
 // Offset from the centre of spoke i (0 to 7) at radius r: trunc(r cos a), trunc(r sin a), a = i × 22.5°.
 struct Offset {

@@ -4,19 +4,19 @@ namespace overlay {
 
 KeyMove KeyboardMove(Qt::Key key, bool shift)
 {
-    int direction = 0;
+    Direction direction;
     switch (key) {
     case Qt::Key_Up:
-        direction = 1;
+        direction = Direction::Up;
         break;
     case Qt::Key_Left:
-        direction = 2;
+        direction = Direction::Left;
         break;
     case Qt::Key_Right:
-        direction = 3;
+        direction = Direction::Right;
         break;
     case Qt::Key_Down:
-        direction = 4;
+        direction = Direction::Down;
         break;
     default:
         return {};

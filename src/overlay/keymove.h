@@ -2,6 +2,8 @@
 // Moving the selected circle from the keyboard: Alt+arrow takes one movement
 // step of the arrow buttons, Alt+Shift+arrow ten.
 
+#include "overlay/geometry.h"
+
 #include <QtCore/qnamespace.h>
 
 namespace overlay {
@@ -9,7 +11,7 @@ namespace overlay {
 constexpr int kLongKeyMove = 10;
 
 struct KeyMove {
-    int direction = 0; // as MoveDirection: 1 up, 2 left, 3 right, 4 down; 0 no move
+    Direction direction = Direction::None;
     int steps = 0;
     bool operator==(const KeyMove &) const = default;
 };

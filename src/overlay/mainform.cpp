@@ -9,17 +9,11 @@
 namespace {
 constexpr int kDesignCircleSize = 400;
 constexpr int kMediumInterval = 20;
-const QColor kBaseColour(255, 0, 0);
 } // namespace
 
 TMainForm::TMainForm() : TOverlayForm("MainForm")
 {
-    shpBase = new TShape(this, TShape::Circle);
-    shpBase->setObjectName(QStringLiteral("shpBase"));
-    shpBase->setPen(QPen(kBaseColour, 1));
-    shpBase->setBrush(Qt::NoBrush);
-    ShowRing(shpBase, &BaseThickness);
-    OnShow = [this] { FormShow(this); };
+    shpBase = MakeRing("shpBase", QColor(255, 0, 0), &BaseThickness);
     for (QTimer **t : {&Timer1, &Timer2}) {
         *t = new QTimer(this);
         (*t)->setTimerType(Qt::PreciseTimer);
@@ -36,6 +30,8 @@ void TMainForm::FormCreate(QObject *)
 {
     BaseCircleSize = kDesignCircleSize;
     MeasureCircleSize = kDesignCircleSize;
+    // Width from one scale, height from the other, as the design has it: both
+    // are the same 400, so the ring starts round.
     shpBase->resize(BaseCircleSize, MeasureCircleSize);
     const QScreen *screen = QGuiApplication::primaryScreen();
     FitToScreen(screen->geometry(), screen->virtualGeometry());
@@ -65,7 +61,6 @@ bool TMainForm::event(QEvent *e)
 
 void TMainForm::FormShow(QObject *)
 {
-    UpdateColourKey();
     PositionCircles();
 }
 
@@ -81,28 +76,26 @@ void TMainForm::FormActivate(QObject *)
 
 void TMainForm::PositionCircles()
 {
-    shpBase->move(width() / 2 - shpBase->width() / 2, height() / 2 - shpBase->height() / 2);
-    UpdateColourKey();
-}
-
-void TMainForm::PaintBox1Paint(QObject *)
-{
-    PaintBox1->update();
+    CentreCircle();
 }
 
 void TMainForm::Timer1Timer(QObject *)
 {
-    int left = Left, top = Top;
-    overlay::MoveStep(left, top, MoveDirection, {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
-    SetPlace(left, top);
-    Form2->CheckScreenScales();
+    StepCircle(kBaseCircle, overlay::Direction(MoveDirection));
 }
 
 void TMainForm::Timer2Timer(QObject *)
 {
-    int left = MeasureForm->Left, top = MeasureForm->Top;
-    overlay::MoveStep(left, top, MoveDirection, {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
-    MeasureForm->SetPlace(left, top);
-    CompareForm->SetPlace(MeasureForm->Left, MeasureForm->Top);
+    StepCircle(kMeasureCircle, overlay::Direction(MoveDirection));
+}
+
+void TMainForm::StepCircle(int circle, overlay::Direction direction)
+{
+    TOverlayForm *w = circle == kBaseCircle ? static_cast<TOverlayForm *>(this) : MeasureForm;
+    int left = w->Left, top = w->Top;
+    overlay::MoveStep(left, top, direction, {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
+    w->SetPlace(left, top);
+    if (circle == kMeasureCircle)
+        CompareForm->SetPlace(MeasureForm->Left, MeasureForm->Top);
     Form2->CheckScreenScales();
 }

@@ -13,15 +13,19 @@ public:
 
     TShape *shpBase;
     QTimer *Timer1; // moves MainForm
-    QTimer *Timer2; // moves MeasureForm
+    QTimer *Timer2; // moves MeasureForm, and CompareForm with it
 
     void FormCreate(QObject *Sender);
-    void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
     void FormActivate(QObject *Sender);
     void PositionCircles();
-    void PaintBox1Paint(QObject *Sender);
     void Timer1Timer(QObject *Sender);
     void Timer2Timer(QObject *Sender);
+
+    // One movement step of a circle's overlay (kBaseCircle or kMeasureCircle)
+    // within the movement limits. The comparison overlay goes with the measure
+    // circle's, whether or not that moved.
+    void StepCircle(int circle, overlay::Direction direction);
 
     // Sizes and centres the window on a screen (logical pixels of the desktop)
     // and sets the movement limits from the desktop, the bounding rectangle of

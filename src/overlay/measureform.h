@@ -1,5 +1,6 @@
 #pragma once
-// The measure-circle overlay: a see-through square with a blue ring.
+// The measure-circle overlay: a see-through square with a blue ring. Its
+// FormShow is the overlays' own: the window is keyed at every show.
 
 #include "overlay/overlayform.h"
 
@@ -11,7 +12,5 @@ public:
     TShape *ShpMeasure1;
 
     void FormCreate(QObject *Sender);
-    void FormShow(QObject *Sender);
     void PositionCircle();
-    void PaintBox1Paint(QObject *Sender);
 };

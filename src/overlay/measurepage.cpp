@@ -3,12 +3,13 @@
 
 #include "app/angulon.h"
 #include "app/msgbox.h"
+#include "app/sharedrows.h"
 #include "calc/angle.h"
+#include "calc/reading.h"
 #include "entry/numtext.h"
 #include "fault/sigfpe.h"
 #include "overlay/geometry.h"
 #include "overlay/keymove.h"
-#include "overlay/reading.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,22 +19,38 @@
 #include <optional>
 #include <stdexcept>
 
+namespace {
+// The base angle: headings, boxes and colons of the Calculate page's angle, placed in pnlBase.
+constexpr rows::AnglePlan kBaseAngleRow{
+    {"Label12", "Label13", "Label14", "edDeg1", "Label16", "edMin1", "Label17", "edSec1"},
+    {95, 151, 215, 87, 135, 143, 199, 209},
+    11,
+    35,
+    37,
+    33};
+constexpr rows::LooksPlan kLooksRow{
+    {"Label18", "Shape1", "Shape2", "Shape3", "Shape4", "Shape7", "UpDown2", "lblThick", "Label19"}, 150, 90, 148, 90};
+} // namespace
+
 void TForm2::BuildMeasurePage()
 {
-    QWidget *p = pnlMeasure;
-    pnlBase = Make<QFrame>(p, "pnlBase", 4, 8, 270, 129);
+    BuildAnglePanel();
+    BuildSelectAndMove();
+    BuildCircleLooks();
+    BuildResizeBars();
+    WireMeasurePage();
+    WireMoveKeys();
+}
+
+void TForm2::BuildAnglePanel()
+{
+    pnlBase = Make<QFrame>(pnlMeasure, "pnlBase", 4, 8, 270, 129);
     pnlBase->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlBase->setLineWidth(3);
     QWidget *b = pnlBase;
     Label15 = MakeLabel(b, "Label15", QStringLiteral("Base angle"), 10, 35, 75, 16, true);
-    edDeg1 = MakeEdit(b, "edDeg1", QStringLiteral("0"), 87, 35, 32);
-    Label16 = MakeLabel(b, "Label16", QStringLiteral(":"), 135, 37, 4, 16, true);
-    edMin1 = MakeEdit(b, "edMin1", QStringLiteral("0"), 143, 35, 30);
-    Label17 = MakeLabel(b, "Label17", QStringLiteral(":"), 199, 37, 4, 16, true);
-    edSec1 = MakeEdit(b, "edSec1", QStringLiteral("0.0"), 209, 33, 34);
-    Label12 = MakeLabel(b, "Label12", QStringLiteral("Deg"), 95, 11, 24, 16, true);
-    Label13 = MakeLabel(b, "Label13", QStringLiteral("Min"), 151, 11, 22, 16, true);
-    Label14 = MakeLabel(b, "Label14", QStringLiteral("Sec"), 215, 11, 21, 16, true);
+    std::tie(Label12, Label13, Label14, edDeg1, Label16, edMin1, Label17, edSec1) =
+        rows::MakeAngleRow(b, kBaseAngleRow);
     Label25 = MakeLabel(b, "Label25", QStringLiteral("Measured angle"), 10, 70, 97, 16, true);
     lblMeasuredAngle = MakeLabel(b, "lblMeasuredAngle", QString(), 106, 70, 161, 16);
     Button2 = Make<QPushButton>(b, "Button2", 135, 96, 112, 25);
@@ -44,51 +61,47 @@ void TForm2::BuildMeasurePage()
     auto *copyReading = new QAction(QStringLiteral("Copy reading"), lblMeasuredAngle);
     lblMeasuredAngle->addAction(copyReading);
     lblMeasuredAngle->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
 
-    RadioGroup2 = new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")}, 2);
+void TForm2::BuildSelectAndMove()
+{
+    QWidget *p = pnlMeasure;
+    RadioGroup2 = new TRadioGroup(p, QStringLiteral("Select"), {QStringLiteral("Base"), QStringLiteral("Measure")});
     RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
     RadioGroup2->setGeometry(276, 8, 148, 51);
-    {
-        QFont f = RadioGroup2->font();
-        f.setBold(true);
-        f.setPixelSize(13);
-        RadioGroup2->setFont(f);
-        QPalette pal = RadioGroup2->palette();
-        pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
-        RadioGroup2->setPalette(pal);
-        RadioGroup2->Item(0)->setGeometry(8, 22, 64, 20);
-        RadioGroup2->Item(1)->setGeometry(74, 22, 72, 20);
-        RadioGroup2->SetItemIndex(0);
-    }
+    QFont selectFont = RadioGroup2->font();
+    selectFont.setBold(true);
+    selectFont.setPixelSize(13);
+    RadioGroup2->setFont(selectFont);
+    QPalette pal = RadioGroup2->palette();
+    pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    RadioGroup2->setPalette(pal);
+    // Two columns.
+    RadioGroup2->Item(0)->setGeometry(8, 22, 64, 20);
+    RadioGroup2->Item(1)->setGeometry(74, 22, 72, 20);
+    RadioGroup2->SetItemIndex(0);
     RadioGroup1 = new TRadioGroup(p, QStringLiteral("Move"),
                                   {QStringLiteral("Slow"), QStringLiteral("Medium"), QStringLiteral("Fast")});
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(364, 60, 88, 99);
-    {
-        QFont f = RadioGroup1->font();
-        f.setBold(true);
-        RadioGroup1->setFont(f);
-        for (int i = 0; i < 3; ++i)
-            RadioGroup1->Item(i)->setGeometry(8, 20 + i * 25, 76, 20);
-        RadioGroup1->SetItemIndex(1);
-    }
-    SpeedButton2 = MakeArrowButton(p, "SpeedButton2", 0, 309, 60);
-    SpeedButton1 = MakeArrowButton(p, "SpeedButton1", 1, 285, 86);
-    SpeedButton3 = MakeArrowButton(p, "SpeedButton3", 2, 333, 86);
-    SpeedButton4 = MakeArrowButton(p, "SpeedButton4", 3, 309, 110);
+    QFont moveFont = RadioGroup1->font();
+    moveFont.setBold(true);
+    RadioGroup1->setFont(moveFont);
+    for (int i = 0; i < 3; ++i)
+        RadioGroup1->Item(i)->setGeometry(8, 20 + i * 25, 76, 20);
+    RadioGroup1->SetItemIndex(1);
+    using overlay::Direction;
+    SpeedButton2 = MakeArrowButton(p, "SpeedButton2", Direction::Up, 309, 60);
+    SpeedButton1 = MakeArrowButton(p, "SpeedButton1", Direction::Left, 285, 86);
+    SpeedButton3 = MakeArrowButton(p, "SpeedButton3", Direction::Right, 333, 86);
+    SpeedButton4 = MakeArrowButton(p, "SpeedButton4", Direction::Down, 309, 110);
+}
 
-    Label18 = MakeLabel(p, "Label18", QStringLiteral("Change colour"), 13, 150, 90, 16, true);
-    Shape1 = MakeSwatch(p, "Shape1", 106, 148, 0);
-    Shape2 = MakeSwatch(p, "Shape2", 133, 148, 1);
-    Shape3 = MakeSwatch(p, "Shape3", 161, 148, 2);
-    Shape4 = MakeSwatch(p, "Shape4", 190, 148, 3);
-    Shape7 = MakeSwatch(p, "Shape7", 218, 148, 4);
-
-    UpDown2 = new TUpDown(p, 1, 3, 1);
-    UpDown2->setObjectName(QStringLiteral("UpDown2"));
-    UpDown2->setGeometry(311, 147, 20, 40);
-    lblThick = MakeLabel(p, "lblThick", QStringLiteral("1"), 339, 163, 8, 16, true);
-    Label19 = MakeLabel(p, "Label19", QStringLiteral("Line thickness"), 358, 163, 90, 16, true);
+void TForm2::BuildCircleLooks()
+{
+    QWidget *p = pnlMeasure;
+    std::tie(Label18, Shape1, Shape2, Shape3, Shape4, Shape7, UpDown2, lblThick, Label19) =
+        rows::MakeLooksRow(p, kLooksRow);
     cbHideBase = Make<QCheckBox>(p, "cbHideBase", 107, 179, 84, 19);
     cbHideBase->setText(QStringLiteral("Hide base"));
     cbHideMeasure = Make<QCheckBox>(p, "cbHideMeasure", 192, 180, 104, 19);
@@ -98,6 +111,11 @@ void TForm2::BuildMeasurePage()
         f.setBold(true);
         c->setFont(f);
     }
+}
+
+void TForm2::BuildResizeBars()
+{
+    QWidget *p = pnlMeasure;
     Label26 = MakeLabel(p, "Label26", QStringLiteral("Resize"), 13, 180, 50, 16, true);
     Label20 = MakeLabel(p, "Label20", QStringLiteral("Coarse"), 13, 205, 44, 16);
     TrackBar3 = Make<QSlider>(p, "TrackBar3", 59, 200, 393, 25);
@@ -113,34 +131,23 @@ void TForm2::BuildMeasurePage()
                                  QStringLiteral("The two circles are on screens of different scale: the measured "
                                                 "angle is not valid."),
                                  6, 257, 454, 15, true);
-    {
-        QFont f = lblScreenWarning->font();
-        f.setPixelSize(11);
-        lblScreenWarning->setFont(f);
-        QPalette pal = lblScreenWarning->palette();
-        pal.setColor(QPalette::WindowText, QColor(192, 0, 0));
-        lblScreenWarning->setPalette(pal);
-        lblScreenWarning->hide();
-    }
-    lblCircleSizes = MakeLabel(p, "lblCircleSizes", QString(), 13, 276, 200, 16);
+    QFont f = lblScreenWarning->font();
+    f.setPixelSize(11);
+    lblScreenWarning->setFont(f);
+    QPalette pal = lblScreenWarning->palette();
+    pal.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    lblScreenWarning->setPalette(pal);
+    lblScreenWarning->hide();
+}
 
+void TForm2::WireMeasurePage()
+{
     WireBox(edDeg1, &TForm2::edDeg1Enter, &TForm2::edDeg1Click, &TForm2::edDeg1Change, &TForm2::edDeg1Exit);
     WireBox(edMin1, &TForm2::edMin1Enter, &TForm2::edMin1Click, &TForm2::edMin1Change, &TForm2::edMin1Exit);
     WireBox(edSec1, &TForm2::edSec1Enter, &TForm2::edSec1Click, &TForm2::edSec1Change, &TForm2::edSec1Exit);
     Wire(Button2, &QPushButton::clicked, &TForm2::Button2Click);
     Wire(btnCopyReading, &QPushButton::clicked, &TForm2::btnCopyReadingClick);
-    Wire(copyReading, &QAction::triggered, &TForm2::btnCopyReadingClick);
-    // Whichever control has the focus; MoveCircleByKey ignores them off this page.
-    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down}) {
-        for (const bool shift : {false, true}) {
-            const overlay::KeyMove move = overlay::KeyboardMove(key, shift);
-            auto *keys = new QShortcut(
-                QKeySequence(QKeyCombination(shift ? Qt::AltModifier | Qt::ShiftModifier : Qt::AltModifier, key)),
-                this);
-            connect(keys, &QShortcut::activated, this,
-                    [this, move] { Guard([=, this] { MoveCircleByKey(move.direction, move.steps); }); });
-        }
-    }
+    Wire(lblMeasuredAngle->actions().first(), &QAction::triggered, &TForm2::btnCopyReadingClick);
     Wire(RadioGroup2, &TRadioGroup::itemClicked, &TForm2::RadioGroup2Click);
     Wire(RadioGroup1, &TRadioGroup::itemClicked, &TForm2::RadioGroup1Click);
     Wire(SpeedButton1, &QToolButton::pressed, &TForm2::SpeedButton1MouseDown);
@@ -149,12 +156,10 @@ void TForm2::BuildMeasurePage()
     Wire(SpeedButton4, &QToolButton::pressed, &TForm2::SpeedButton4MouseDown);
     for (QToolButton *arrow : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4})
         Wire(arrow, &QToolButton::released, &TForm2::SpeedButton2MouseUp);
-    Wire(Shape1, &TShape::mouseDown, &TForm2::Shape1MouseDown);
-    Wire(Shape2, &TShape::mouseDown, &TForm2::Shape2MouseDown);
-    Wire(Shape3, &TShape::mouseDown, &TForm2::Shape3MouseDown);
-    Wire(Shape4, &TShape::mouseDown, &TForm2::Shape4MouseDown);
-    Wire(Shape7, &TShape::mouseDown, &TForm2::Shape7MouseDown);
-    Wire(UpDown2, &TUpDown::clicked, &TForm2::UpDown2Click);
+    WireLooksRow({Shape1, Shape2, Shape3, Shape4, Shape7},
+                 {&TForm2::Shape1MouseDown, &TForm2::Shape2MouseDown, &TForm2::Shape3MouseDown,
+                  &TForm2::Shape4MouseDown, &TForm2::Shape7MouseDown},
+                 UpDown2, &TForm2::UpDown2Click);
     Wire(cbHideBase, &QCheckBox::toggled, &TForm2::cbHideBaseChange);
     Wire(cbHideMeasure, &QCheckBox::toggled, &TForm2::cbHideMeasureChange);
     Wire(TrackBar3, &QSlider::valueChanged, &TForm2::TrackBar3Change);
@@ -166,6 +171,21 @@ void TForm2::BuildMeasurePage()
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::Wheel}) {
         OnEvent(TrackBar3, type, [this](QEvent *) { RememberBarPositions(); });
         OnEvent(TrackBar1, type, [this](QEvent *) { RememberBarPositions(); });
+    }
+}
+
+void TForm2::WireMoveKeys()
+{
+    // Whichever control has the focus; MoveCircleByKey ignores them off this page.
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Down}) {
+        for (const bool shift : {false, true}) {
+            const overlay::KeyMove move = overlay::KeyboardMove(key, shift);
+            auto *keys = new QShortcut(
+                QKeySequence(QKeyCombination(shift ? Qt::AltModifier | Qt::ShiftModifier : Qt::AltModifier, key)),
+                this);
+            connect(keys, &QShortcut::activated, this,
+                    [this, move] { Guard([=, this] { MoveCircleByKey(move.direction, move.steps); }); });
+        }
     }
 }
 
@@ -181,7 +201,7 @@ void TForm2::FitOverlaysToScreen()
         MainForm->FitToScreen(here->geometry(), desktop);
         MainForm->PositionCircles();
         MeasureForm->FormCreate(MeasureForm);
-        CompareForm->SetSquare({MainForm->Left, MainForm->Top, MainForm->width(), MainForm->height()});
+        CompareForm->SetSquare(MainForm->Square());
         CompareForm->PositionCircle();
         CompareForm->PositionLabel();
     }
@@ -211,15 +231,26 @@ void TForm2::ShowCircleSizes()
 }
 
 namespace {
-// What the two reading labels show, for "Copy reading".
-struct {
-    long double measured = 0;
-    std::optional<long double> uncertainty;
-} Shown;
+int SelectedIndex()
+{
+    return BaseSelected ? kBaseCircle : kMeasureCircle;
+}
+
+// The overlay that shows the selected circle.
+TOverlayForm *SelectedOverlay()
+{
+    return BaseSelected ? static_cast<TOverlayForm *>(MainForm) : MeasureForm;
+}
 
 TShape *SelectedCircle()
 {
     return BaseSelected ? MainForm->shpBase : MeasureForm->ShpMeasure1;
+}
+
+// The selected circle's size from the bars, centred in its window.
+void SizeSelectedCircle(int coarse, int fine)
+{
+    SelectedOverlay()->SetCircleDiameter(overlay::CircleDiameter(coarse, fine, SelectedCircleState().scale));
 }
 
 void CentreSelectedCircle()
@@ -230,34 +261,15 @@ void CentreSelectedCircle()
         MeasureForm->PositionCircle();
 }
 
-int &CoarsePosition()
+void StartMoving(overlay::Direction direction)
 {
-    return BaseSelected ? BaseCoarsePosition : MeasureCoarsePosition;
-}
-int &FinePosition()
-{
-    return BaseSelected ? BaseFinePosition : MeasureFinePosition;
-}
-int CircleScale()
-{
-    return BaseSelected ? BaseCircleSize : MeasureCircleSize;
-}
-
-void ResizeSelectedCircle(int diameter)
-{
-    SelectedCircle()->resize(diameter, diameter);
-}
-
-void StartMoving(int direction)
-{
-    MoveDirection = direction;
-    if (BaseSelected) {
-        MainForm->Timer1->start();
-        MainForm->Timer1Timer(MainForm->Timer1);
-    } else {
-        MainForm->Timer2->start();
-        MainForm->Timer2Timer(MainForm->Timer2);
-    }
+    MoveDirection = int(direction);
+    QTimer *timer = BaseSelected ? MainForm->Timer1 : MainForm->Timer2;
+    timer->start();
+    if (BaseSelected)
+        MainForm->Timer1Timer(timer);
+    else
+        MainForm->Timer2Timer(timer);
 }
 
 // The object-size label of the comparison reads in the measure circle's colour.
@@ -281,18 +293,18 @@ void TForm2::RadioGroup2Click(QObject *)
     const int item = RadioGroup2->ItemIndex();
     if (item < 0)
         return;
-    const bool base = item == 0;
-    const int keep = base ? BaseFinePosition : MeasureFinePosition;
-    BaseSelected = base;
+    CircleState &circle = Circles[item == 0 ? kBaseCircle : kMeasureCircle];
+    const int keep = circle.fine;
+    BaseSelected = item == 0;
     // A refusal while the bars take this circle's positions keeps its size.
-    SavedCoarsePosition = CoarsePosition();
+    SavedCoarsePosition = circle.coarse;
     SavedFinePosition = keep;
-    TrackBar3->setValue(CoarsePosition());
+    TrackBar3->setValue(circle.coarse);
     TrackBar3Change(TrackBar3);
-    FinePosition() = keep;
+    circle.fine = keep;
     TrackBar1->setValue(keep);
     TrackBar1Change(TrackBar1);
-    UpDown2->SetPosition(base ? BaseThickness : MeasureThickness);
+    UpDown2->SetPosition(circle.thickness);
     lblThick->setText(QString::number(UpDown2->Position()));
 }
 
@@ -308,19 +320,19 @@ void TForm2::RadioGroup1Click(QObject *)
 
 void TForm2::SpeedButton1MouseDown(QObject *)
 {
-    StartMoving(2);
+    StartMoving(overlay::Direction::Left);
 }
 void TForm2::SpeedButton2MouseDown(QObject *)
 {
-    StartMoving(1);
+    StartMoving(overlay::Direction::Up);
 }
 void TForm2::SpeedButton3MouseDown(QObject *)
 {
-    StartMoving(3);
+    StartMoving(overlay::Direction::Right);
 }
 void TForm2::SpeedButton4MouseDown(QObject *)
 {
-    StartMoving(4);
+    StartMoving(overlay::Direction::Down);
 }
 
 void TForm2::SpeedButton2MouseUp(QObject *)
@@ -354,13 +366,8 @@ void TForm2::UpDown2Click(QObject *)
 {
     const int t = UpDown2->Position();
     SelectedCircle()->setPenWidth(t);
-    if (BaseSelected) {
-        BaseThickness = t;
-        MainForm->UpdateColourKey();
-    } else {
-        MeasureThickness = t;
-        MeasureForm->UpdateColourKey();
-    }
+    SelectedCircleState().thickness = t;
+    SelectedOverlay()->UpdateColourKey();
     lblThick->setText(QString::number(t));
 }
 
@@ -395,21 +402,21 @@ void TForm2::TrackBar3Change(QObject *)
     // A refusal inside has put both bars back and sized the circle for them.
     if (TrackBar3->value() != coarse || TrackBar1->value() != 0)
         return;
-    ResizeSelectedCircle(overlay::CircleDiameter(coarse, 0, CircleScale()));
+    SizeSelectedCircle(coarse, 0);
     CalcMeasuredAngle();
     CentreSelectedCircle();
-    CoarsePosition() = TrackBar3->value();
-    FinePosition() = TrackBar1->value();
+    SelectedCircleState().coarse = TrackBar3->value();
+    SelectedCircleState().fine = TrackBar1->value();
     if (!BaseSelected && cbShowCompare->isChecked())
         CalculateComparison();
 }
 
 void TForm2::TrackBar1Change(QObject *)
 {
-    ResizeSelectedCircle(overlay::CircleDiameter(TrackBar3->value(), TrackBar1->value(), CircleScale()));
+    SizeSelectedCircle(TrackBar3->value(), TrackBar1->value());
     CalcMeasuredAngle();
     CentreSelectedCircle();
-    FinePosition() = TrackBar1->value();
+    SelectedCircleState().fine = TrackBar1->value();
     if (!BaseSelected && cbShowCompare->isChecked())
         CalculateComparison();
 }
@@ -421,7 +428,7 @@ void TForm2::TrackBar3MouseDown(QObject *)
 
 void TForm2::TrackBar1MouseDown(QObject *)
 {
-    TrackBar3MouseDown(TrackBar1);
+    RememberBarPositions();
 }
 
 void TForm2::RememberBarPositions()
@@ -452,30 +459,22 @@ void TForm2::CalcMeasuredAngle()
     MeasuredAngle = m;
     lblMeasuredAngle->setText(angle::MeasuredCaption(m, DecimalSymbol));
     lblMeasuredUncertainty->setText(reading::UncertaintyCaption(m, u, DecimalSymbol));
-    Shown = {m, u};
+    shownReading_ = {m, u};
 }
 
 void TForm2::btnCopyReadingClick(QObject *)
 {
-    QGuiApplication::clipboard()->setText(reading::ClipboardLine(Shown.measured, Shown.uncertainty, DecimalSymbol));
+    QGuiApplication::clipboard()->setText(
+        reading::ClipboardLine(shownReading_.measured, shownReading_.uncertainty, DecimalSymbol));
 }
 
-void TForm2::MoveCircleByKey(int Direction, int Steps)
+void TForm2::MoveCircleByKey(overlay::Direction direction, int steps)
 {
     if (CurrentPage != 1 || pnlMeasure->isHidden())
         return;
-    // The arrow buttons' direction is theirs again afterwards, whatever happens.
-    struct Restore {
-        int kept;
-        ~Restore() { MoveDirection = kept; }
-    } restore{MoveDirection};
-    MoveDirection = Direction;
-    for (int i = 0; i < Steps; ++i) {
-        if (BaseSelected)
-            MainForm->Timer1Timer(nullptr);
-        else
-            MainForm->Timer2Timer(nullptr);
-    }
+    // The arrow buttons' MoveDirection stays theirs.
+    for (int i = 0; i < steps; ++i)
+        MainForm->StepCircle(SelectedIndex(), direction);
 }
 
 void TForm2::Button2Click(QObject *)

@@ -7,7 +7,6 @@
 
 #include <QRegion>
 #include <QWidget>
-#include <functional>
 
 namespace overlay {
 
@@ -30,18 +29,13 @@ void ApplyColourKey(QWidget *window);
 // pixels), in the device pixels of its screen.
 QRegion KeyRegion(const QWidget *window);
 
-// Draws a ring overlay in device pixels: the key colour everywhere, the sixteen
-// tick marks (the outer 10 % of each spoke, in the ink), then the ring over them.
-void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink);
-
-// The non-white pixels of a ring overlay, drawn into an image of its own rather
-// than rendering the whole window, so that a resize step stays under a millisecond.
-QRegion RingRegion(const DeviceRing &ring);
-
 } // namespace overlay
 
-// One overlay window. Its place is kept in our own variables: under a window
-// manager x() and y() can lag behind our own moves.
+// One overlay window. It owns its place: Left and Top are our own variables
+// (under a window manager x() and y() can lag behind our own moves), and every
+// move goes through SetPlace. A ring overlay also owns its circle's size and
+// centring; whatever changes where its circle lies or how large it is emits
+// circleChanged().
 class TOverlayForm : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +45,11 @@ public:
     void SetPlace(int left, int top);
     // The square, in logical pixels of the desktop, with the paint box filling it.
     void SetSquare(const overlay::Rect &square);
+    overlay::Rect Square() const;
+    // The ring overlay's circle: its diameter, then centred in the window.
+    void SetCircleDiameter(int diameter);
+    // Centres the circle (and what belongs to it) in the window and re-keys.
+    void CentreCircle();
     // Rebuilds the see-through mask from what the window shows now, and repaints.
     // A hidden window gets its mask when shown (the show event comes before the
     // window is mapped), which keeps start-up free of this work.
@@ -61,19 +60,36 @@ public:
     // changed since it was last shown; the new window has no shape until given one.
     void setVisible(bool visible) override;
 
+    // Runs at every show, before the window is mapped and keyed once for
+    // whatever it placed.
+    virtual void FormShow(QObject *Sender);
+
+signals:
+    // The window's place or size, or its circle's diameter, changed.
+    void circleChanged();
+
 protected:
     explicit TOverlayForm(const char *name);
-    // The window shows this ring with its ticks at *thickness, drawn by the
-    // window itself in device pixels. Without a ring it shows its children and is
-    // keyed from a rendering of them.
+    // The circle this window sizes and centres; the window re-keys when its looks change.
+    void SetCircle(TShape *circle);
+    // A circle outline of pen width 1 in the colour, without fill, that the
+    // window shows as a ring (ShowRing).
+    TShape *MakeRing(const char *name, const QColor &colour, const int *thickness);
+    // The window shows this circle as a ring with its ticks at *thickness, drawn
+    // by the window itself in device pixels. Without a ring it shows its children
+    // and is keyed from a rendering of them.
     void ShowRing(TShape *ring, const int *thickness);
-    // Runs (guarded) at every show, before the window is mapped.
-    std::function<void()> OnShow;
+    // Re-keys the window whenever the shape's looks change.
+    void KeyFollows(TShape *shape);
+    // What CentreCircle places: the circle, centred in the window.
+    virtual void PlaceCircle();
 
     void showEvent(QShowEvent *) override;
 
 private:
-    TShape *ring_ = nullptr;
-    const int *thickness_ = nullptr;
+    TShape *circle_ = nullptr;
+    const int *thickness_ = nullptr; // null unless the window draws its circle as a ring
     bool screenHooked_ = false;
+    // While true, UpdateColourKey waits: the show keys once for all it ran.
+    bool keyHeld_ = false;
 };

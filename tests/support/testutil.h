@@ -4,6 +4,7 @@
 
 #include "app/angulon.h"
 #include "app/msgbox.h"
+#include "windowstest.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -123,10 +124,9 @@ inline QImage GrabScreen()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The Measure page, shown as a user opens it.
+// The Measure page of the started windows, shown as a user opens it.
 inline void ShowMeasurePage()
 {
-    Start();
     Form2->TabControl1->setCurrentIndex(1);
 }
 

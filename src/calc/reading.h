@@ -2,6 +2,8 @@
 // A reading of the measuring circles: how far to trust it, and the texts it is
 // shown and copied as. Each diameter is fitted by eye to about one pixel.
 
+#include "calc/angle.h"
+
 #include <QChar>
 #include <QString>
 #include <optional>
@@ -24,10 +26,7 @@ std::optional<long double> Uncertainty(long double baseDegrees, Diameter base, D
 
 // Degrees, minutes and seconds with the seconds rounded to the nearest tenth,
 // carried into minutes and degrees.
-struct Dms {
-    long double d = 0, m = 0, s = 0;
-};
-Dms RoundedToTenths(long double degrees);
+angle::Dms RoundedToTenths(long double degrees);
 
 // "± d : m : s (p %)", the percentage relative to the measured angle with one
 // decimal; without it for a zero measured angle; empty without an uncertainty.

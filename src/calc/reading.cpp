@@ -1,4 +1,4 @@
-#include "overlay/reading.h"
+#include "calc/reading.h"
 
 #include "calc/angle.h"
 #include "entry/numtext.h"
@@ -11,7 +11,8 @@ namespace reading {
 
 std::optional<long double> Uncertainty(long double baseDegrees, int baseWidth, int measureWidth)
 {
-    return Uncertainty(baseDegrees, Diameter{long double(baseWidth)}, Diameter{long double(measureWidth)});
+    return Uncertainty(baseDegrees, Diameter{static_cast<long double>(baseWidth)},
+                       Diameter{static_cast<long double>(measureWidth)});
 }
 
 std::optional<long double> Uncertainty(long double baseDegrees, Diameter base, Diameter measure)
@@ -22,22 +23,14 @@ std::optional<long double> Uncertainty(long double baseDegrees, Diameter base, D
     return baseDegrees * (b * measure.error + m * base.error) / (b * (b - base.error));
 }
 
-Dms RoundedToTenths(long double degrees)
+angle::Dms RoundedToTenths(long double degrees)
 {
-    Dms r;
+    angle::Dms r;
     r.d = std::truncl(degrees);
     const long double rm = (degrees - r.d) * 60.0L;
     r.m = std::truncl(rm);
     r.s = std::nearbyintl((rm - r.m) * 600.0L) / 10.0L;
-    if (r.s >= 60.0L) {
-        r.s = 0.0L;
-        r.m += 1.0L;
-        if (r.m >= 60.0L) {
-            r.m = 0.0L;
-            r.d += 1.0L;
-        }
-    }
-    return r;
+    return angle::Carried(r);
 }
 
 QString Fixed(long double value, int decimals, QChar decimalSymbol)
@@ -52,16 +45,10 @@ QString Fixed(long double value, int decimals, QChar decimalSymbol)
 }
 
 namespace {
-QString Spaced(long double d, long double m, long double s, QChar decimalSymbol)
+QString Symbols(const angle::Dms &a, QChar decimalSymbol)
 {
-    return angle::WholeText(d) + QStringLiteral(" : ") + angle::WholeText(m) + QStringLiteral(" : ") +
-           numtext::FormatGeneral(s, decimalSymbol);
-}
-
-QString Symbols(long double d, long double m, long double s, QChar decimalSymbol)
-{
-    return angle::WholeText(d) + QChar(0x00B0) + QLatin1Char(' ') + angle::WholeText(m) + QChar(0x2032) +
-           QLatin1Char(' ') + numtext::FormatGeneral(s, decimalSymbol) + QChar(0x2033);
+    return angle::WholeText(a.d) + QChar(0x00B0) + QLatin1Char(' ') + angle::WholeText(a.m) + QChar(0x2032) +
+           QLatin1Char(' ') + numtext::FormatGeneral(a.s, decimalSymbol) + QChar(0x2033);
 }
 } // namespace
 
@@ -69,8 +56,7 @@ QString UncertaintyCaption(long double measured, std::optional<long double> unce
 {
     if (!uncertainty)
         return QString();
-    const Dms u = RoundedToTenths(*uncertainty);
-    QString text = QStringLiteral("± ") + Spaced(u.d, u.m, u.s, decimalSymbol);
+    QString text = QStringLiteral("± ") + angle::SpacedText(RoundedToTenths(*uncertainty), decimalSymbol);
     if (measured != 0.0L)
         text +=
             QStringLiteral(" (") + Fixed(100.0L * *uncertainty / measured, 1, decimalSymbol) + QStringLiteral(" %)");
@@ -79,14 +65,12 @@ QString UncertaintyCaption(long double measured, std::optional<long double> unce
 
 QString ClipboardLine(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol)
 {
-    const angle::Dms a = angle::TruncatingSplit(measured);
-    QString line = Symbols(a.d, a.m, a.s, decimalSymbol);
+    const QString line = Symbols(angle::TruncatingSplit(measured), decimalSymbol);
     const QString degrees = Fixed(measured, 6, decimalSymbol) + QChar(0x00B0);
     if (!uncertainty)
         return line + QStringLiteral(" (") + degrees + QLatin1Char(')');
-    const Dms u = RoundedToTenths(*uncertainty);
-    return line + QStringLiteral(" ± ") + Symbols(u.d, u.m, u.s, decimalSymbol) + QStringLiteral(" (") + degrees +
-           QStringLiteral(" ± ") + Fixed(*uncertainty, 6, decimalSymbol) + QChar(0x00B0) + QLatin1Char(')');
+    return line + QStringLiteral(" ± ") + Symbols(RoundedToTenths(*uncertainty), decimalSymbol) + QStringLiteral(" (") +
+           degrees + QStringLiteral(" ± ") + Fixed(*uncertainty, 6, decimalSymbol) + QChar(0x00B0) + QLatin1Char(')');
 }
 
 } // namespace reading

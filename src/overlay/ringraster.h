@@ -1,0 +1,25 @@
+#pragma once
+// A ring overlay in device pixels: drawn for the screen and drawn again, into
+// an image of its own, to find the pixels that make its see-through shape.
+
+#include "overlay/geometry.h"
+
+#include <QColor>
+#include <QRegion>
+
+class QPainter;
+
+namespace overlay {
+
+// The colour key: white pixels of an overlay are neither drawn nor hit.
+inline const QColor kKeyColour(255, 255, 255);
+
+// Draws a ring overlay in device pixels: the key colour everywhere, the sixteen
+// tick marks (the outer 10 % of each spoke, in the ink), then the ring over them.
+void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink);
+
+// The non-white pixels of a ring overlay, drawn into an image of its own rather
+// than rendering the whole window, so that a resize step stays under a millisecond.
+QRegion RingRegion(const DeviceRing &ring);
+
+} // namespace overlay

@@ -1,0 +1,123 @@
+#include "overlay/xshape.h"
+
+#include "overlay/overlayform.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace overlay {
+
+namespace {
+constexpr const char *kKeyRegionProperty = "angulonKeyRegion";
+// The native window the shape was last given to.
+constexpr const char *kShapedWindowProperty = "angulonShapedWindow";
+
+// Only the xcb platform's connection shapes our windows (the offscreen
+// platform can offer an X11 interface of its own without one).
+xcb_connection_t *X11Connection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
+}
+
+// Many runs (a hatched circle at a large scale has tens of thousands) go in
+// several requests: the first sets the shape, the others add to it. Each stays
+// within the core request length: the X server took a longer one (sent as a
+// big request) as an empty shape.
+void SendShape(xcb_connection_t *c, xcb_window_t window, const QRegion &shape)
+{
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(size_t(shape.rectCount()));
+    for (const QRect &r : shape)
+        rects.push_back({qint16(r.x()), qint16(r.y()), quint16(r.width()), quint16(r.height())});
+    constexpr size_t kHeaderBytes = 16;
+    const size_t perRequest =
+        (size_t(xcb_get_setup(c)->maximum_request_length) * 4 - kHeaderBytes) / sizeof(xcb_rectangle_t);
+    for (size_t i = 0; i < rects.size(); i += perRequest)
+        xcb_shape_rectangles(c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING,
+                             XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, quint32(std::min(perRequest, rects.size() - i)),
+                             rects.data() + i);
+}
+} // namespace
+
+// The shape goes to the native window only. QWidget::setMask would also clip
+// every paint to it, and the raster engine's clip buffer grows with height ×
+// rectangle count: for a hatched circle that is hundreds of megabytes a paint.
+// On X11 the shape is given in device pixels directly: QWindow::setMask takes
+// logical pixels and scales them, which cannot express half a logical pixel, so
+// at a scale factor the mask and the painted ring would disagree at the edges.
+void SetMask(QWidget *window, const QRegion &device)
+{
+    window->setProperty(kKeyRegionProperty, device);
+    window->winId(); // creates the native window if it does not exist yet
+    // The QWindow's, not the widget's: the widget keeps the first window's id
+    // when Qt re-creates the native window.
+    const WId id = window->windowHandle()->winId();
+    window->setProperty(kShapedWindowProperty, QVariant::fromValue(id));
+    // An empty region would mean "no mask" and show the whole white square.
+    const QRegion shape = device.isEmpty() ? QRegion(-1, -1, 1, 1) : device;
+    if (xcb_connection_t *c = X11Connection()) {
+        SendShape(c, xcb_window_t(id), shape);
+        return;
+    }
+    // Elsewhere the mask goes in logical pixels, exact at a ratio of 1.
+    const qreal dpr = window->devicePixelRatioF();
+    if (dpr == 1.0) {
+        window->windowHandle()->setMask(shape);
+        return;
+    }
+    QRegion logical;
+    for (const QRect &r : shape)
+        logical += QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
+    window->windowHandle()->setMask(logical);
+}
+
+bool ShapeIsCurrent(const QWidget *window)
+{
+    return window->windowHandle() &&
+           window->property(kShapedWindowProperty).value<WId>() == window->windowHandle()->winId();
+}
+
+QRegion KeyRegion(const QWidget *window)
+{
+    return window->property(kKeyRegionProperty).value<QRegion>();
+}
+
+QString X11WindowManagerName()
+{
+    xcb_connection_t *c = X11Connection();
+    if (!c)
+        return {};
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    };
+    const auto property = [c](xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+        QByteArray value;
+        if (xcb_get_property_reply_t *r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 256), nullptr)) {
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+            free(r);
+        }
+        return value;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const QByteArray check = property(root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t))
+        return {};
+    xcb_window_t wm;
+    std::memcpy(&wm, check.constData(), sizeof wm);
+    return QString::fromUtf8(property(wm, atom("_NET_WM_NAME"), atom("UTF8_STRING")));
+}
+
+} // namespace overlay
