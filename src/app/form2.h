@@ -14,8 +14,14 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
+#include "calc/reading.h"
+#include "overlay/fit.h"
+#include "overlay/geometry.h"
+
 #include <array>
 #include <optional>
+
+class ScreenReader;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -54,6 +60,10 @@ public:
     QLabel *lblScreenWarning;
     // Both circles' diameters in logical pixels.
     QLabel *lblCircleSizes;
+    // Fitting the selected circle to the image beneath it (overlay/measurefit.cpp).
+    QComboBox *cbFitTarget;
+    QPushButton *btnFitCircle;
+    QLabel *lblFitResult;
 
     // ---- Compare page
     QFrame *Panel1;
@@ -166,6 +176,13 @@ public:
     void CheckScreenScales();
     // lblCircleSizes, after every change of either circle's size.
     void ShowCircleSizes();
+    // Fit to image: reads the screen beneath the selected circle (the circles
+    // see-through meanwhile) and fits the circle to the disc edge or star pair there.
+    void btnFitCircleClick(QObject *Sender);
+    // A circle (kBaseCircle, kMeasureCircle) was moved or resized: its fit no longer holds.
+    void DropFit(int Circle);
+    // Both circles' fit lines, base first.
+    void ShowFitResult();
 
     // ---- Compare page (compare/comparepage.cpp)
     void ComboBox1Change(QObject *Sender);
@@ -211,6 +228,11 @@ private:
     void BuildSelectAndMove();
     void BuildCircleLooks();
     void BuildResizeBars();
+    void BuildFitStrip();
+    // The screen beneath the circle has been read (or could not be).
+    void FinishFit(const QImage &image, const QString &error);
+    // A circle's diameter as the reading uses it: fitted, or whole pixels by eye.
+    reading::Diameter ReadingDiameter(int circle) const;
     void WireMeasurePage();
     void WireMoveKeys();
     void BuildComparePage();
@@ -265,4 +287,22 @@ private:
         long double measured = 0;
         std::optional<long double> uncertainty;
     } shownReading_;
+
+    // What a fit left for each circle: its fitted diameter (logical pixels,
+    // with the fit's standard error) and its line in lblFitResult.
+    struct FitState {
+        std::optional<reading::Diameter> fitted;
+        QString line;
+    };
+    std::array<FitState, 2> fits_;
+    // The fit under way: which circle, which target, where it was and what is read.
+    struct PendingFit {
+        int circle = 0;
+        int target = 0;
+        fit::Circle start;
+        overlay::Rect square;
+        int left = 0, top = 0, diameter = 0;
+    };
+    std::optional<PendingFit> pendingFit_;
+    ScreenReader *fitReader_ = nullptr;
 };

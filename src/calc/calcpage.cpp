@@ -298,6 +298,9 @@ void TForm2::btnClearClick(QObject *)
         UpDown2Click(UpDown2);
     }
     RadioGroup2->SetItemIndex(0);
+    for (int circle : {kBaseCircle, kMeasureCircle})
+        DropFit(circle);
+    cbFitTarget->setCurrentIndex(0);
     cbHideBase->setChecked(false);
     cbHideMeasure->setChecked(false);
     MeasureForm->FormCreate(MeasureForm);

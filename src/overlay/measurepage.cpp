@@ -38,6 +38,7 @@ void TForm2::BuildMeasurePage()
     BuildSelectAndMove();
     BuildCircleLooks();
     BuildResizeBars();
+    BuildFitStrip();
     WireMeasurePage();
     WireMoveKeys();
 }
@@ -443,10 +444,11 @@ void TForm2::CalcMeasuredAngle()
     std::optional<long double> u;
     try {
         const long double base = BoxAngle(edDeg1, edMin1, edSec1);
-        m = angle::Measured(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
+        const reading::Diameter b = ReadingDiameter(kBaseCircle), w = ReadingDiameter(kMeasureCircle);
+        m = angle::Measured(base, b.value, w.value);
         // A negative base angle is no known size: a reading of it has no uncertainty to tell.
         if (base >= 0)
-            u = reading::Uncertainty(base, MainForm->shpBase->width(), MeasureForm->ShpMeasure1->width());
+            u = reading::Uncertainty(base, b, w);
     } catch (const ESigFpe &) {
         // Beyond the extended range is beyond the limit too.
     }

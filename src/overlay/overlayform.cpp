@@ -173,13 +173,21 @@ void TOverlayForm::UpdateColourKey()
     if (keyHeld_)
         return;
     if (isVisible()) {
-        if (thickness_)
+        if (seeThrough_)
+            overlay::SetMask(this, QRegion());
+        else if (thickness_)
             overlay::SetMask(this, overlay::RingRegion(RingLayout()));
         else
             overlay::ApplyColourKey(this);
     }
     if (thickness_)
         PaintBox1->update();
+}
+
+void TOverlayForm::SetSeeThrough(bool on)
+{
+    seeThrough_ = on;
+    UpdateColourKey();
 }
 
 void TOverlayForm::FormShow(QObject *) {}

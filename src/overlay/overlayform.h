@@ -54,6 +54,9 @@ public:
     // A hidden window gets its mask when shown (the show event comes before the
     // window is mapped), which keeps start-up free of this work.
     void UpdateColourKey();
+    // While on, the window shows nothing at all (an empty shape): a fit reads
+    // the screen beneath, and a ring must not cover the edge it sits on.
+    void SetSeeThrough(bool on);
     // The ring as this window draws it, in its device pixels.
     overlay::DeviceRing RingLayout() const;
     // Qt makes a new native window when it shows one whose stay-on-top hint
@@ -92,4 +95,5 @@ private:
     bool screenHooked_ = false;
     // While true, UpdateColourKey waits: the show keys once for all it ran.
     bool keyHeld_ = false;
+    bool seeThrough_ = false;
 };

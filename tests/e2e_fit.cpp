@@ -1,0 +1,229 @@
+// Fit to image on a real X server, at scale factors 1 and 2: a window beneath
+// shows a disc and a pair of stars drawn to a fraction of a pixel; the fit must
+// find their sizes, move and size the circles, and the reading must use them.
+// A scale factor holds for a whole process: the row named on the command line
+// (e2e_fit function:2) sets it.
+
+#include "regional.h"
+#include "scenes.h"
+#include "testutil.h"
+#include "windowstest.h"
+#include "xvfb.h"
+#include "overlay/fitplace.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <cmath>
+#include <cstdio>
+
+using namespace testutil;
+
+namespace {
+
+constexpr int kLogicalWidth = 1920;
+constexpr int kLogicalHeight = 1080;
+double Scale = 1;
+
+// The scene in logical pixels of the desktop.
+constexpr double kDiscX = 960 + 13.3, kDiscY = 540 - 7.6, kDiscDiameter = 194.8;
+constexpr double kStarsX = 1260 + 0.4, kStarsY = 540 + 0.7, kSeparation = 100.6;
+constexpr int kStarsRight = 300; // the measure circle's way from the middle to the stars
+
+// A full-screen window that paints the scene in its own device pixels.
+class Scene : public QWidget {
+public:
+    Scene()
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(0, 0, kLogicalWidth, kLogicalHeight);
+        const int w = int(std::lround(kLogicalWidth * Scale)), h = int(std::lround(kLogicalHeight * Scale));
+        scenes::Image im(w, h, 0.1f);
+        scenes::Disc disc;
+        disc.cx = kDiscX * Scale;
+        disc.cy = kDiscY * Scale;
+        disc.radius = kDiscDiameter / 2 * Scale;
+        disc.blur = 0.8 * Scale;
+        disc.ground = 0.1;
+        disc.contrast = 0.7;
+        scenes::Draw(im, disc);
+        const double a = 30 * scenes::kPi / 180, half = kSeparation / 2;
+        for (const int side : {-1, 1})
+            scenes::DrawStar(im, (kStarsX + side * half * std::cos(a)) * Scale,
+                             (kStarsY + side * half * std::sin(a)) * Scale, 1.5 * Scale, 0.8);
+        image_ = QImage(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int g = std::clamp(int(std::lround(im.at(x, y) * 255)), 0, 255);
+                image_.setPixel(x, y, qRgb(g, g, g));
+            }
+        image_.setDevicePixelRatio(Scale);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.drawImage(QPointF(0, 0), image_);
+    }
+
+private:
+    QImage image_;
+};
+
+// The number in a fit line after `before`, read with either decimal symbol.
+double NumberAfter(const QString &line, const QString &before)
+{
+    const int at = int(line.indexOf(before));
+    if (at < 0)
+        return -1;
+    return line.mid(at + before.size()).section(QLatin1Char(' '), 0, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+// The ring's centre on the desktop, in logical pixels.
+QPointF RingCentre(const TOverlayForm *w, int diameter)
+{
+    return {w->Left + overlay::RingCentreOffset(w->width(), diameter, Scale),
+            w->Top + overlay::RingCentreOffset(w->height(), diameter, Scale)};
+}
+
+void Fit()
+{
+    const QString before = Form2->lblFitResult->text();
+    QTest::mouseClick(Form2->btnFitCircle, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->lblFitResult->text() != before, 10000);
+}
+
+bool ForThisProcess(double scale)
+{
+    return std::fabs(scale - Scale) < 1e-9;
+}
+} // namespace
+
+class TstFitE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void discAndStarPair_data() { Rows(); }
+    void discAndStarPair();
+    void nothingFound_data() { Rows(); }
+    void nothingFound();
+
+private:
+    static void Rows()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("2") << 2.0;
+    }
+    Scene *scene_ = nullptr;
+};
+
+void TstFitE2E::init()
+{
+    QFETCH(double, scale);
+    if (!ForThisProcess(scale))
+        QSKIP("runs in a process of its own scale factor: e2e_fit function:<scale>");
+    scene_ = new Scene;
+    scene_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(scene_));
+    CreateWindows();
+    Form2->move(0, 0);
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
+}
+
+void TstFitE2E::cleanup()
+{
+    StopWindows();
+    delete scene_;
+    scene_ = nullptr;
+}
+
+void TstFitE2E::discAndStarPair()
+{
+    QCOMPARE(Form2->cbFitTarget->currentText(), QStringLiteral("Disc edge"));
+    QCOMPARE(Form2->lblFitResult->text(), QString());
+    Form2->edMin1->setText(QStringLiteral("31"));
+    // The base circle (190 px, centred on the screen) roughly over the disc.
+    Fit();
+    const QString baseLine = Form2->lblFitResult->text();
+    QVERIFY2(baseLine.startsWith(QStringLiteral("Base circle: disc edge, diameter ")), qPrintable(baseLine));
+    QVERIFY2(std::fabs(NumberAfter(baseLine, QStringLiteral("diameter ")) - kDiscDiameter) < 0.1, qPrintable(baseLine));
+    QVERIFY(NumberAfter(baseLine, QStringLiteral("\u00b1 ")) < 0.1);
+    // The circle and its bars at the nearest whole pixels, centred on the disc.
+    QCOMPARE(MainForm->shpBase->width(), 195);
+    QCOMPARE(overlay::CircleDiameter(Form2->TrackBar3->value(), Form2->TrackBar1->value()), 195);
+    const QPointF c = RingCentre(MainForm, 195);
+    QVERIFY2(std::fabs(c.x() - kDiscX) <= 0.75 && std::fabs(c.y() - kDiscY) <= 0.75,
+             qPrintable(QStringLiteral("ring at %1, %2").arg(c.x()).arg(c.y())));
+
+    // The measure circle taken across the two stars.
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->MoveCircleByKey(overlay::Direction::Right, kStarsRight);
+    QCOMPARE(MeasureForm->ShpMeasure1->width(), 95);
+    Form2->cbFitTarget->setCurrentIndex(1);
+    Fit();
+    const QStringList lines = Form2->lblFitResult->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], baseLine);
+    QVERIFY2(lines[1].startsWith(QStringLiteral("Measure circle: star pair, separation ")), qPrintable(lines[1]));
+    const double separation = NumberAfter(lines[1], QStringLiteral("separation "));
+    QVERIFY2(std::fabs(separation - kSeparation) < 0.1, qPrintable(lines[1]));
+    QCOMPARE(MeasureForm->ShpMeasure1->width(), 101);
+    const QPointF m = RingCentre(MeasureForm, 101);
+    QVERIFY(std::fabs(m.x() - kStarsX) <= 0.75 && std::fabs(m.y() - kStarsY) <= 0.75);
+    QCOMPARE(CompareForm->Left, MeasureForm->Left);
+
+    // The reading uses the fitted sizes: 31′ × separation / diameter.
+    const double fittedDiameter = NumberAfter(baseLine, QStringLiteral("diameter "));
+    QVERIFY(std::fabs(double(MeasuredAngle) - 31.0 / 60 * separation / fittedDiameter) < 31.0 / 60 * 0.0001);
+
+    // Moved a pixel, the measure circle is by eye again: its line goes.
+    Form2->MoveCircleByKey(overlay::Direction::Left, 1);
+    QCOMPARE(Form2->lblFitResult->text(), baseLine);
+    QVERIFY(std::fabs(double(MeasuredAngle) - 31.0 / 60 * 101 / fittedDiameter) < 31.0 / 60 * 0.0001);
+    // Clear drops every fit and the target.
+    Form2->btnClearClick(Form2->btnClear);
+    QCOMPARE(Form2->lblFitResult->text(), QString());
+    QCOMPARE(Form2->cbFitTarget->currentIndex(), 0);
+}
+
+void TstFitE2E::nothingFound()
+{
+    // The base circle over the dark ground above the disc.
+    Form2->MoveCircleByKey(overlay::Direction::Up, 350);
+    const int left = MainForm->Left, top = MainForm->Top;
+    Fit();
+    QCOMPARE(Form2->lblFitResult->text(), QStringLiteral("Base circle: no disc edge found near the circle."));
+    QCOMPARE(MainForm->Left, left);
+    QCOMPARE(MainForm->Top, top);
+    QCOMPARE(MainForm->shpBase->width(), 190);
+    Form2->cbFitTarget->setCurrentIndex(1);
+    Fit();
+    QCOMPARE(Form2->lblFitResult->text(), QStringLiteral("Base circle: no star pair found near the circle."));
+    // The rings are back on the screen after each read.
+    QTRY_VERIFY(!overlay::KeyRegion(MainForm).isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (const int colon = int(a.indexOf(':')); colon > 0)
+            Scale = a.mid(colon + 1).toDouble();
+    }
+    xvfb::Server x;
+    if (!x.Start(200, 220, int(std::lround(kLogicalWidth * Scale)), int(std::lround(kLogicalHeight * Scale)))) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(Scale));
+    const int rc = testutil::ExecOnXServer<TstFitE2E>(x.Display(), argc, argv);
+    x.Stop();
+    return rc;
+}
+
+#include "e2e_fit.moc"
