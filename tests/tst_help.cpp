@@ -168,7 +168,6 @@ void TstHelp::viewerFails()
     QFETCH(bool, told);
     StandInViewer viewer(ending);
     MessageLog log;
-    Start();
     SelectHelp();
     SelectHelp();
     QTRY_COMPARE(viewer.Calls().size(), 1);
