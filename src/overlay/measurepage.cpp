@@ -139,7 +139,6 @@ void TForm2::BuildResizeBars()
     pal.setColor(QPalette::WindowText, QColor(192, 0, 0));
     lblScreenWarning->setPalette(pal);
     lblScreenWarning->hide();
-    lblCircleSizes = MakeLabel(p, "lblCircleSizes", QString(), 13, 276, 200, 16);
 }
 
 void TForm2::WireMeasurePage()
