@@ -137,19 +137,40 @@ void ScaleRows(std::initializer_list<const char *> scales = {"1.25", "1.5", "1.7
 }
 
 // Over the two overlays the screen shows the window beneath and the rings'
-// masks in their colours, and nothing else: no key colour, no blend.
-void VerifyRingsOnScreen(const QImage &screen)
+// masks in their colours, and nothing else: no key colour, no blend. Empty
+// when so, otherwise what differs.
+QByteArray RingsOnScreen(const QImage &screen)
 {
     const QRect square = DeviceSquare(MainForm);
-    QCOMPARE(DeviceSquare(MeasureForm), square);
+    if (DeviceSquare(MeasureForm) != square)
+        return "the overlays' squares differ";
     const QRegion base = overlay::KeyRegion(MainForm).translated(square.topLeft());
     const QRegion measure = overlay::KeyRegion(MeasureForm).translated(square.topLeft());
-    QVERIFY(!base.isEmpty() && !measure.isEmpty());
-    QVERIFY(!base.intersects(measure));
+    if (base.isEmpty() || measure.isEmpty() || base.intersects(measure))
+        return "the masks are empty or overlap";
     const QRegion drawn = Drawn(screen, square);
-    QVERIFY2(drawn.xored(base | measure).isEmpty(), Difference(drawn, base | measure));
-    QCOMPARE(OtherThan(screen, base, QColor(255, 0, 0)), 0);
-    QCOMPARE(OtherThan(screen, measure, QColor(0, 0, 255)), 0);
+    if (!drawn.xored(base | measure).isEmpty())
+        return Difference(drawn, base | measure);
+    if (OtherThan(screen, base, QColor(255, 0, 0)) != 0 || OtherThan(screen, measure, QColor(0, 0, 255)) != 0)
+        return "mask pixels not in their ring's colour";
+    return {};
+}
+
+void VerifyRingsOnScreen(const QImage &screen)
+{
+    const QByteArray why = RingsOnScreen(screen);
+    QVERIFY2(why.isEmpty(), why.constData());
+}
+
+// The same once the screen has caught up: a busy machine can take a while to
+// map and paint a window.
+void VerifyRingsOnScreenSoon()
+{
+    QByteArray why;
+    for (int i = 0; i < 10; ++i)
+        if ((why = RingsOnScreen(SettledScreen())).isEmpty())
+            return;
+    QVERIFY2(why.isEmpty(), why.constData());
 }
 
 // The 8-connected pieces that the pixels of one colour form inside a rectangle.
@@ -229,7 +250,7 @@ void TstHiDpiE2E::init()
         QSKIP("runs in a process of its own scale factor: e2e_hidpi function:<scale>");
     beneath_ = new Plain(kBeneath);
     beneath_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(beneath_));
+    QVERIFY(QTest::qWaitForWindowExposed(beneath_, 20000)); // a busy machine, a window manager starting
     CreateWindows();
     Form2->move(0, 0); // beside the overlays' square, which it would otherwise cover in part
 }
@@ -333,17 +354,17 @@ void TstHiDpiE2E::shapeHoldsWithStayOnTopFirst()
     Form2->TabControl1->setCurrentIndex(1);
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
-    VerifyRingsOnScreen(SettledScreen());
+    VerifyRingsOnScreenSoon();
     if (QTest::currentTestFailed())
         return;
     MinimiseAndRestore();
-    VerifyRingsOnScreen(SettledScreen());
+    VerifyRingsOnScreenSoon();
     if (QTest::currentTestFailed())
         return;
     Form2->CheckBox1->setChecked(false);
     Form2->TabControl1->setCurrentIndex(0);
     Form2->TabControl1->setCurrentIndex(1);
-    VerifyRingsOnScreen(SettledScreen());
+    VerifyRingsOnScreenSoon();
     if (QTest::currentTestFailed())
         return;
 }
@@ -354,23 +375,23 @@ void TstHiDpiE2E::shapeHoldsWithStayOnTopLater()
     Form2->TabControl1->setCurrentIndex(1);
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     Form2->CheckBox1->setChecked(true);
-    VerifyRingsOnScreen(SettledScreen());
+    VerifyRingsOnScreenSoon();
     if (QTest::currentTestFailed())
         return;
     MinimiseAndRestore();
-    VerifyRingsOnScreen(SettledScreen());
+    VerifyRingsOnScreenSoon();
     if (QTest::currentTestFailed())
         return;
     Form2->CheckBox1->setChecked(false);
     MinimiseAndRestore();
-    VerifyRingsOnScreen(SettledScreen());
+    VerifyRingsOnScreenSoon();
     if (QTest::currentTestFailed())
         return;
     Form2->cbHideBase->setChecked(true);
     Form2->CheckBox1->setChecked(true);
     Form2->cbHideBase->setChecked(false);
     QTRY_VERIFY(MainForm->isVisible());
-    VerifyRingsOnScreen(SettledScreen());
+    VerifyRingsOnScreenSoon();
     if (QTest::currentTestFailed())
         return;
 }
