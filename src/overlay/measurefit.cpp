@@ -34,18 +34,6 @@ void SeeThrough(bool on)
         w->SetSeeThrough(on);
 }
 
-// Grey values of an RGB32 image, brighter larger.
-std::vector<float> Grey(const QImage &image)
-{
-    std::vector<float> grey(size_t(image.width()) * size_t(image.height()));
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        float *out = grey.data() + size_t(y) * size_t(image.width());
-        for (int x = 0; x < image.width(); ++x)
-            out[x] = 0.299f * float(qRed(line[x])) + 0.587f * float(qGreen(line[x])) + 0.114f * float(qBlue(line[x]));
-    }
-    return grey;
-}
 } // namespace
 
 void TForm2::BuildFitStrip()
@@ -144,7 +132,7 @@ void TForm2::FinishFit(const QImage &image, const QString &error)
         ShowFitResult();
         return;
     }
-    const std::vector<float> grey = Grey(image);
+    const std::vector<float> grey = screenread::GreyValues(image);
     const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data()};
     const double ratio = image.devicePixelRatio();
     const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);

@@ -99,6 +99,18 @@ QImage CutOut(const QImage &screenshot, const QSize &xDesktop, const QRect &devi
     return out;
 }
 
+std::vector<float> GreyValues(const QImage &image)
+{
+    std::vector<float> grey(size_t(image.width()) * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        float *out = grey.data() + size_t(y) * size_t(image.width());
+        for (int x = 0; x < image.width(); ++x)
+            out[x] = 0.299f * float(qRed(line[x])) + 0.587f * float(qGreen(line[x])) + 0.114f * float(qBlue(line[x]));
+    }
+    return grey;
+}
+
 } // namespace screenread
 
 namespace {

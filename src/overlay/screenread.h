@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class ScreenReader : public QObject {
     Q_OBJECT
@@ -65,5 +66,8 @@ QRect ToDevice(const QRect &logical, qreal *ratio = nullptr);
 // Black where the rectangle leaves the screenshot; the device pixel ratio
 // `ratio` times the screenshot's scale.
 QImage CutOut(const QImage &screenshot, const QSize &xDesktop, const QRect &device, qreal ratio);
+
+// The grey values (luma) of an RGB32 image, row by row without gaps: what the fit works on.
+std::vector<float> GreyValues(const QImage &image);
 
 } // namespace screenread
