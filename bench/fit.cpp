@@ -20,6 +20,7 @@
 namespace {
 
 struct Tally {
+    explicit Tally(std::string n) : name(std::move(n)) {}
     std::string name;
     int count = 0, refused = 0;
     double sum2 = 0, worst = 0, pullSum2 = 0;

@@ -436,7 +436,7 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
 std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c)
 {
     const double r0 = start.diameter / 2;
-    const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), 64, 360);
+    const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), 64, 256);
     const double W = std::min(3 * 2.2 + 3 + c.tol, 0.7 * c.r);
     const double h = 0.5;
     const int n = int(2 * W / h) + 1;
