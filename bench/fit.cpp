@@ -20,18 +20,24 @@
 namespace {
 
 struct Tally {
+    explicit Tally(std::string n) : name(std::move(n)) {}
     std::string name;
     int count = 0, refused = 0;
     double sum2 = 0, worst = 0, pullSum2 = 0;
-    void add(const std::optional<fit::Result> &r, double truth)
+    std::string worstScene, refusedScenes;
+    void add(const std::optional<fit::Result> &r, double truth, const std::string &scene = {})
     {
         ++count;
         if (!r) {
             ++refused;
+            if (refusedScenes.size() < 400)
+                refusedScenes += "\n      " + scene;
             return;
         }
         const double e = r->circle.diameter - truth;
         sum2 += e * e;
+        if (std::abs(e) > worst)
+            worstScene = scene;
         worst = std::max(worst, std::abs(e));
         const double pull = e / std::max(r->diameterError, 1e-9);
         pullSum2 += pull * pull;
@@ -41,6 +47,10 @@ struct Tally {
         const int n = count - refused;
         std::printf("%-40s %6d %8d %10.4f %10.4f %10.2f\n", name.c_str(), count, refused, n ? std::sqrt(sum2 / n) : 0.0,
                     worst, n ? std::sqrt(pullSum2 / n) : 0.0);
+        if (!worstScene.empty())
+            std::printf("    worst: %s\n", worstScene.c_str());
+        if (!refusedScenes.empty())
+            std::printf("    refused:%s\n", refusedScenes.c_str());
     }
 };
 
@@ -49,6 +59,13 @@ double LogUniform(std::mt19937_64 &rng, double a, double b)
     return std::exp(std::uniform_real_distribution<double>(std::log(a), std::log(b))(rng));
 }
 double Uniform(std::mt19937_64 &rng, double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+
+template <class... A> std::string Describe(const char *format, A... a)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, a...);
+    return text;
+}
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -83,9 +100,10 @@ int main(int argc, char **argv)
         const double r = LogUniform(rng, 8, 1000), blur = Uniform(rng, 0, 2);
         const auto s = scenes::RandomDisc(r, blur, i % 2 == 0, rng());
         const auto fitted = fit::FitDiscEdge(s.image.view(), s.start);
-        discs.add(fitted, 2 * r);
+        const std::string what = Describe("radius %.1f blur %.2f %s", r, blur, i % 2 == 0 ? "bright" : "dark");
+        discs.add(fitted, 2 * r, what);
         if (r < 50)
-            small.add(fitted, 2 * r);
+            small.add(fitted, 2 * r, what);
     }
     discs.print();
     small.print();
@@ -95,21 +113,24 @@ int main(int argc, char **argv)
         const double lit = Uniform(rng, 0.3, 1);
         const int seas = 2 + int(rng() % 5);
         const auto s = scenes::RandomPhase(r, blur, lit, seas, rng());
-        phases.add(fit::FitDiscEdge(s.image.view(), s.start), 2 * r);
+        phases.add(fit::FitDiscEdge(s.image.view(), s.start), 2 * r,
+                   Describe("radius %.1f blur %.2f lit %.2f seas %d", r, blur, lit, seas));
     }
     phases.print();
     Tally stars{"star pairs sigma 0.7-3, sep 15-2000, snr 20-200"};
     for (int i = 0; i < n; ++i) {
         const double sigma = Uniform(rng, 0.7, 3), sep = LogUniform(rng, 15, 2000), snr = LogUniform(rng, 20, 200);
         const auto s = scenes::RandomStarPair(sigma, sep, snr, rng());
-        stars.add(fit::FitStarPair(s.image.view(), s.start), s.separation());
+        stars.add(fit::FitStarPair(s.image.view(), s.start), s.separation(),
+                  Describe("sigma %.2f separation %.1f snr %.1f", sigma, sep, snr));
     }
     stars.print();
     Tally stars20{"star pairs as above, snr 20 exactly"};
     for (int i = 0; i < n; ++i) {
         const double sigma = Uniform(rng, 0.7, 3), sep = LogUniform(rng, 15, 2000);
         const auto s = scenes::RandomStarPair(sigma, sep, 20, rng());
-        stars20.add(fit::FitStarPair(s.image.view(), s.start), s.separation());
+        stars20.add(fit::FitStarPair(s.image.view(), s.start), s.separation(),
+                    Describe("sigma %.2f separation %.1f", sigma, sep));
     }
     stars20.print();
 

@@ -147,6 +147,10 @@ struct Point {
     double x, y;
 };
 
+// Distances between points of an image: no overflow to guard against, so
+// no need for hypot's care (or its cost).
+inline double Dist(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 // The noise of single pixels around (cx, cy): the spread of differences of
 // neighbours, taken at random, which edges and slow gradients hardly touch.
 double PixelNoise(const GreyImage &im, double cx, double cy, double reach)
@@ -178,7 +182,7 @@ bool GeometricCircle(const std::vector<Point> &pts, double &cx, double &cy, doub
     for (int it = 0; it < 20; ++it) {
         for (int i = 0; i < n; ++i) {
             const double dx = pts[i].x - cx, dy = pts[i].y - cy;
-            const double d = std::max(std::hypot(dx, dy), 1e-12);
+            const double d = std::max(Dist(dx, dy), 1e-12);
             J(i, 0) = -dx / d;
             J(i, 1) = -dy / d;
             J(i, 2) = -1;
@@ -432,7 +436,7 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
 std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c)
 {
     const double r0 = start.diameter / 2;
-    const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), 64, 360);
+    const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), 64, 256);
     const double W = std::min(3 * 2.2 + 3 + c.tol, 0.7 * c.r);
     const double h = 0.5;
     const int n = int(2 * W / h) + 1;
@@ -583,8 +587,11 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             if (!std::isfinite(r) || std::abs(r - c.r) > 2 * c.tol + 1 || std::hypot(ctr(0) - c.cx, ctr(1) - c.cy) > 2 * c.tol + 1)
                 continue;
             int cnt = 0;
-            for (int q : withEdge)
-                cnt += std::abs(std::hypot(pts[q].x - ctr(0), pts[q].y - ctr(1)) - r) < tau;
+            const double lo = std::max(0.0, r - tau), lo2 = lo * lo, hi2 = (r + tau) * (r + tau);
+            for (int q : withEdge) {
+                const double ex = pts[q].x - ctr(0), ey = pts[q].y - ctr(1), d2 = ex * ex + ey * ey;
+                cnt += d2 > lo2 && d2 < hi2;
+            }
             if (cnt > bestCount) {
                 bestCount = cnt;
                 bx = ctr(0);
@@ -632,12 +639,12 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                 for (int j = 0; j < n; ++j) {
                     double x, y;
                     pos(r, j, x, y);
-                    const double e = std::hypot(x - prm(0), y - prm(1)) - prm(2);
+                    const double e = Dist(x - prm(0), y - prm(1)) - prm(2);
                     if (e >= -3 * sb - 2.5 && e <= -3 * sb)
                         in.push_back(val[q * n + j]);
                     else if (e >= 3 * sb && e <= 3 * sb + 2.5)
                         out.push_back(val[q * n + j]);
-                    else if (e >= -2 * sb && e <= -1.2 * sb) {
+                    else if (e >= -2.5 * sb && e <= -sb) {
                         shoulder += val[q * n + j];
                         double cdf, pdf;
                         normal.at(-e / sb, cdf, pdf);
@@ -655,13 +662,13 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                 // edge alone would: not so where a crescent's horn is thinner
                 // than the blur, or a sea darkens the plateau.
                 if (nShoulder > 0 &&
-                    std::abs((shoulder / nShoulder - r.outer) / (r.inner - r.outer) - expected / nShoulder) > 0.08)
+                    std::abs((shoulder / nShoulder - r.outer) / (r.inner - r.outer) - expected / nShoulder) > 0.04)
                     r.usable = r.keep = false;
                 if (c.polarity * (r.inner - r.outer) <= 0)
                     r.keep = false;
             }
         }
-        for (int it = 0; it < 5; ++it) {
+        for (int it = 0; it < 4; ++it) {
             JtJ.setZero();
             Eigen::Vector4d Jtr = Eigen::Vector4d::Zero();
             sse = 0;
@@ -739,7 +746,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                 r.keep = r.usable && r.rms <= std::max(2.5 * medRms, 0.01) &&
                          std::abs(r.delta - medDel) <= std::max(3 * sigDel, 0.03) &&
                          r.widen - sharp <= std::max(3 * sigWid, 0.03 * prm(3));
-            if (it >= 2 && step.head<3>().norm() < 1e-3)
+            if (it >= 1 && step.head<3>().norm() < 1e-3)
                 break;
         }
     }
@@ -813,7 +820,12 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
     const double pixels = std::max(1.0, 2 * W * 2 * kPi * re * double(kept) / rays);
     const double corr = std::max(1.0, double(nUsed) / pixels);
     const double var = dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
-    return Checked(im, prm(0), prm(1), 2 * radius, 2 * std::sqrt(std::max(0.0, var)));
+    // An edge this uncertain is no limb worth a tenth of a pixel: most
+    // likely a terminator or blotches taken for part of it.
+    const double error = 2 * std::sqrt(std::max(0.0, var));
+    if (!(error <= 0.15 + 0.002 * 2 * radius))
+        return std::nullopt;
+    return Checked(im, prm(0), prm(1), 2 * radius, error);
 }
 
 // ---------------------------------------------------------------- star pair
