@@ -88,7 +88,8 @@ void TstMeasurePage::layout()
     QCOMPARE(Form2->cbHideBase->text(), QStringLiteral("Hide base"));
     QCOMPARE(Form2->cbHideMeasure->text(), QStringLiteral("Hide measure"));
     // Controls added to the page lie inside the window and over none of the others.
-    for (QWidget *added : {static_cast<QWidget *>(Form2->lblCircleSizes)}) {
+    for (QWidget *added : {static_cast<QWidget *>(Form2->lblCircleSizes), static_cast<QWidget *>(Form2->cbFitTarget),
+                           static_cast<QWidget *>(Form2->btnFitCircle), static_cast<QWidget *>(Form2->lblFitResult)}) {
         QVERIFY(added->isVisible());
         const QRect r(added->mapTo(Form2, QPoint(0, 0)), added->size());
         QVERIFY2(Form2->rect().contains(r), added->objectName().toLatin1());
@@ -97,6 +98,12 @@ void TstMeasurePage::layout()
                 QVERIFY2(!other->geometry().intersects(added->geometry()),
                          (added->objectName() + QStringLiteral(" over ") + other->objectName()).toLatin1());
     }
+    QCOMPARE(Form2->btnFitCircle->text(), QStringLiteral("Fit to image"));
+    QCOMPARE(Form2->cbFitTarget->count(), 2);
+    QCOMPARE(Form2->cbFitTarget->itemText(0), QStringLiteral("Disc edge"));
+    QCOMPARE(Form2->cbFitTarget->itemText(1), QStringLiteral("Star pair"));
+    QCOMPARE(Form2->cbFitTarget->currentIndex(), 0);
+    QCOMPARE(Form2->lblFitResult->text(), QString());
     // The page opens with the keyboard on the coarse bar, and the measured angle shown.
     QCOMPARE(QApplication::focusWidget(), Form2->TrackBar3);
     QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 0 : 0 (deg : min : sec)"));

@@ -27,6 +27,8 @@ class TstReading : public QObject {
 private slots:
     void uncertainty_data();
     void uncertainty();
+    void fittedUncertainty_data();
+    void fittedUncertainty();
     void caption_data();
     void caption();
     void clipboardLine_data();
@@ -68,6 +70,42 @@ void TstReading::uncertainty()
     QCOMPARE(u.has_value(), has);
     if (has)
         QVERIFY2(std::fabs(*u - expected) <= 1e-17L * expected, qPrintable(Show(*u) + " vs " + Show(expected)));
+}
+
+// Fitted diameters, each with its own error: U = B·(b·em + m·eb) / (b·(b − eb)).
+void TstReading::fittedUncertainty_data()
+{
+    QTest::addColumn<long double>("base");
+    QTest::addColumn<long double>("b");
+    QTest::addColumn<long double>("eb");
+    QTest::addColumn<long double>("m");
+    QTest::addColumn<long double>("em");
+    QTest::addColumn<bool>("has");
+    QTest::addColumn<long double>("expected");
+    // By eye both: the whole-pixel rule, 2 × 500 / (400 × 399).
+    QTest::newRow("both by eye") << 2 * kDeg << 400.0L << 1.0L << 100.0L << 1.0L << true << 5.0L / 798.0L;
+    // 31′ × (194.8 × 1 + 100.6 × 0.03) / (194.8 × 194.77) = 31/60 × 197.818 / 37941.196
+    QTest::newRow("base fitted, measure by eye")
+        << 31 * kMin << 194.8L << 0.03L << 100.6L << 1.0L << true << 31.0L / 60.0L * 197.818L / 37941.196L;
+    // 31′ × (194.8 × 0.02 + 100.6 × 0.03) / (194.8 × 194.77) = 31/60 × 6.914 / 37941.196
+    QTest::newRow("both fitted") << 31 * kMin << 194.8L << 0.03L << 100.6L << 0.02L << true
+                                 << 31.0L / 60.0L * 6.914L / 37941.196L;
+    QTest::newRow("base not above its error") << kDeg << 0.5L << 0.5L << 10.0L << 0.1L << false << 0.0L;
+}
+
+void TstReading::fittedUncertainty()
+{
+    QFETCH(long double, base);
+    QFETCH(long double, b);
+    QFETCH(long double, eb);
+    QFETCH(long double, m);
+    QFETCH(long double, em);
+    QFETCH(bool, has);
+    QFETCH(long double, expected);
+    const auto u = reading::Uncertainty(base, reading::Diameter{b, eb}, reading::Diameter{m, em});
+    QCOMPARE(u.has_value(), has);
+    if (has)
+        QVERIFY2(std::fabs(*u - expected) <= 1e-15L * expected, qPrintable(Show(*u) + " vs " + Show(expected)));
 }
 
 void TstReading::caption_data()
