@@ -10,7 +10,11 @@
 #      scale factor 2 (1944 device pixels on a 3840 x 2160 screen)
 #   3. reading the screen beneath a circle: squares of 1000 and 2000 device
 #      pixels from the X server, at scale factor 1 and 2, beside Qt's grabWindow
-#   4. movement rate at each speed (scripts/bench-movement.sh)
+#   4. the circle fit on seeded synthetic scenes: diameter errors, false fits,
+#      and the time of one fit
+#   5. fit to image on X11: the repaint beneath the see-through circles, then
+#      read + fit, for squares of about 1000 and 2000 device pixels
+#   6. movement rate at each speed (scripts/bench-movement.sh)
 # Usage: scripts/bench.sh [runs]   (default 30 start-up rounds, after 2 warm-up rounds)
 # Builds in build-bench (or $ANGULON_BUILD-bench), Release.
 set -euo pipefail
@@ -20,7 +24,7 @@ runs=${1:-30}
 dir=${ANGULON_BUILD:-build}-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANGULON_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_startup_label bench_overlay \
-  bench_screenread >/dev/null
+  bench_screenread bench_fit bench_fitread >/dev/null
 
 . scripts/xvfb.sh
 start_xvfb 1920x1080 || exit 1
@@ -117,6 +121,14 @@ echo "== 3. reading the screen beneath a circle"
 "$dir/bench/bench_screenread"
 echo
 
-echo "== 4. movement rate"
+echo "== 4. the circle fit: accuracy on synthetic scenes and the time of one fit"
+"$dir/bench/bench_fit"
+echo
+
+echo "== 5. fit to image on X11: the repaint beneath the see-through circles, then read + fit"
+"$dir/bench/bench_fitread"
+echo
+
+echo "== 6. movement rate"
 kill $xvfb_pid 2>/dev/null || true
 BUILD_DIR=$dir scripts/bench-movement.sh
