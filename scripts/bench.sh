@@ -9,6 +9,9 @@
 #      972-pixel base circle overlay on a 1920 x 1080 Xvfb screen, and at
 #      scale factor 2 (1944 device pixels on a 3840 x 2160 screen)
 #   3. movement rate at each speed (scripts/bench-movement.sh)
+#   4. the circle fit: accuracy on random synthetic discs, phases and star
+#      pairs, false fits on images with nothing to fit, and the time of a fit
+#      on 2000 x 2000 and 500 x 500 images (bench_fit, 200 scenes per kind)
 # Usage: scripts/bench.sh [runs]   (default 30 start-up rounds, after 2 warm-up rounds)
 # Builds in build-bench (or $ANGULON_BUILD-bench), Release.
 set -euo pipefail
@@ -17,7 +20,7 @@ scripts/deps.sh bench
 runs=${1:-30}
 dir=${ANGULON_BUILD:-build}-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANGULON_TESTS=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_startup_label bench_overlay >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_startup_label bench_overlay bench_fit >/dev/null
 
 . scripts/xvfb.sh
 start_xvfb 1920x1080 || exit 1
@@ -113,3 +116,7 @@ echo
 echo "== 3. movement rate"
 kill $xvfb_pid 2>/dev/null || true
 BUILD_DIR=$dir scripts/bench-movement.sh
+echo
+
+echo "== 4. circle fit"
+"$dir/bench/bench_fit" 200
