@@ -803,7 +803,9 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
     // Neighbouring samples share pixels: count the pixels, not the samples.
     const double pixels = std::max(1.0, 2 * W * 2 * kPi * re * double(kept) / rays);
     const double corr = std::max(1.0, double(nUsed) / pixels);
-    const double var = dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
+    // Neighbouring profiles share pixels too, so their edges' spread
+    // understates the error: by a factor 1.3 on synthetic discs of all sizes.
+    const double var = 1.7 * dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
     // An edge this uncertain is no limb worth a tenth of a pixel: most
     // likely a terminator or blotches taken for part of it.
     const double error = 2 * std::sqrt(std::max(0.0, var));
