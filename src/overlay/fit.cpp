@@ -943,7 +943,7 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
         return std::nullopt;
     const Sampler s{image};
     const double r0 = start.diameter / 2;
-    const double band = std::max(0.3 * r0, 4.0);
+    const double band = std::max(0.25 * r0, 4.0);
     const double rIn = std::max(0.0, r0 - band), rOut = r0 + band;
 
     // The annulus, every other pixel both ways: a star of the narrowest size
