@@ -122,7 +122,7 @@ echo "== 3. reading the screen beneath a circle"
 echo
 
 echo "== 4. the circle fit: accuracy on synthetic scenes and the time of one fit"
-"$dir/bench/bench_fit"
+"$dir/bench/bench_fit" 200
 echo
 
 echo "== 5. fit to image on X11: the repaint beneath the see-through circles, then read + fit"
@@ -132,3 +132,5 @@ echo
 echo "== 6. movement rate"
 kill $xvfb_pid 2>/dev/null || true
 BUILD_DIR=$dir scripts/bench-movement.sh
+echo
+

@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
-#ifdef FIT_DEBUG
-#include <cstdio>
-#endif
 
 namespace fit {
 namespace {
@@ -410,10 +407,6 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
             }
         }
     }
-#ifdef FIT_DEBUG
-    std::fprintf(stderr, "coarse: rays %d h %.2f thr %.4f best %d (min %d) pol %d circle %.2f %.2f %.2f\n", rays, h, thr, bestScore,
-                 minInliers, bestP, bx, by, br);
-#endif
     if (bestScore < minInliers)
         return std::nullopt;
 
@@ -599,9 +592,6 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                 br = r;
             }
         }
-#ifdef FIT_DEBUG
-        std::fprintf(stderr, "fine consensus: %d of %d within %.3f: %.2f %.2f %.2f\n", bestCount, ne, tau, bx, by, br);
-#endif
         if (bestCount < 12)
             return std::nullopt;
         std::vector<Point> in;
@@ -761,9 +751,6 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             AtA.noalias() += a * a.transpose();
         }
     const double rmsAll = std::sqrt(sse / std::max(1, nUsed));
-#ifdef FIT_DEBUG
-    std::fprintf(stderr, "fine: rays %d visible %d cand %zu kept %d rms %.3f s %.3f\n", rays, visible, rs.size(), kept, rmsAll, prm(3));
-#endif
     // A limb is seen along an arc, not at scattered places where a circle
     // happens to cross a pattern's edges: the longest run of 15-degree
     // sectors where a quarter of the profiles or more show it, a single
@@ -788,9 +775,6 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
         }
         longest = longest * rays / kSectors;
     }
-#ifdef FIT_DEBUG
-    std::fprintf(stderr, "fine: longest arc %.0f degrees\n", 360.0 * longest / rays);
-#endif
     // The profiles must follow the edge model to within the image's noise
     // (a pattern's edges cut at random places do not).
     double medContrast = 0;
@@ -819,7 +803,9 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
     // Neighbouring samples share pixels: count the pixels, not the samples.
     const double pixels = std::max(1.0, 2 * W * 2 * kPi * re * double(kept) / rays);
     const double corr = std::max(1.0, double(nUsed) / pixels);
-    const double var = dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
+    // Neighbouring profiles share pixels too, so their edges' spread
+    // understates the error: by a factor 1.3 on synthetic discs of all sizes.
+    const double var = 1.7 * dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
     // An edge this uncertain is no limb worth a tenth of a pixel: most
     // likely a terminator or blotches taken for part of it.
     const double error = 2 * std::sqrt(std::max(0.0, var));
@@ -893,30 +879,27 @@ bool FitStar(const Sampler &s, Star &st, double sigma0)
             JtJ.noalias() += J * J.transpose();
             Jtr.noalias() += J * r;
         }
-        bool improved = false;
+        bool improved = false, converged = false;
         for (int tries = 0; tries < 8 && !improved; ++tries) {
             Eigen::Matrix<double, 5, 5> A = JtJ;
             A.diagonal() *= 1 + lambda;
             const Eigen::Matrix<double, 5, 1> step = A.ldlt().solve(Jtr);
             if (!step.allFinite())
                 return false;
-            Eigen::Matrix<double, 5, 1> q = p + step;
-            if (!(q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0))
-                q = p, lambda *= 10;
-            const double c2 = cost(q);
+            const Eigen::Matrix<double, 5, 1> q = p + step;
+            // A width or flux out of all reason: a smaller step.
+            const double c2 = q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0 ? cost(q) : cur;
             if (c2 < cur) {
-                const bool small = step.head<2>().norm() < 1e-6;
+                converged = step.head<2>().norm() < 1e-6;
                 p = q;
                 cur = c2;
                 lambda = std::max(lambda / 10, 1e-7);
                 improved = true;
-                if (small)
-                    it = 1000;
             } else {
                 lambda *= 10;
             }
         }
-        if (!improved)
+        if (!improved || converged)
             break;
     }
     if (!p.allFinite() || std::hypot(p(0) - st.x, p(1) - st.y) > 3)
@@ -960,7 +943,7 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
         return std::nullopt;
     const Sampler s{image};
     const double r0 = start.diameter / 2;
-    const double band = std::max(0.3 * r0, 4.0);
+    const double band = std::max(0.25 * r0, 4.0);
     const double rIn = std::max(0.0, r0 - band), rOut = r0 + band;
 
     // The annulus, every other pixel both ways: a star of the narrowest size
