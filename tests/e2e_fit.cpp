@@ -210,11 +210,7 @@ void TstFitE2E::nothingFound()
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (const int colon = int(a.indexOf(':')); colon > 0)
-            Scale = a.mid(colon + 1).toDouble();
-    }
+    Scale = testutil::RowScale(argc, argv);
     xvfb::Server x;
     if (!x.Start(200, 220, int(std::lround(kLogicalWidth * Scale)), int(std::lround(kLogicalHeight * Scale)))) {
         std::fprintf(stderr, "could not start Xvfb\n");

@@ -419,12 +419,7 @@ void TstHiDpiE2E::ringInOnePiece()
 
 int main(int argc, char **argv)
 {
-    // The row named on the command line ("function:row") sets the scale factor.
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (const int colon = int(a.indexOf(':')); colon > 0)
-            Scale = a.mid(colon + 1).toDouble();
-    }
+    Scale = testutil::RowScale(argc, argv);
     xvfb::Server x;
     if (!x.Start(180, 200, Dev(kLogicalWidth), Dev(kLogicalHeight))) {
         std::fprintf(stderr, "could not start Xvfb\n");

@@ -154,6 +154,20 @@ inline void CompareWithHalfTheRing()
     Form2->TabControl1->setCurrentIndex(2);
 }
 
+// The scale factor of an end-to-end program whose rows are scale factors and run
+// each in a process of its own, from the row named on its command line
+// ("function:2"); 1 without one.
+inline double RowScale(int argc, char **argv)
+{
+    double scale = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (const int colon = int(a.indexOf(':')); colon > 0)
+            scale = a.mid(colon + 1).toDouble();
+    }
+    return scale;
+}
+
 // Runs the test object on the X server at `display` (the program's windows go
 // before the connection to the server does) and returns Qt Test's status.
 template <class Test> int ExecOnXServer(int display, int argc, char **argv)
