@@ -236,8 +236,10 @@ int RingPixelsOnScreen(const QRect &r, const QString &file)
 }
 
 // The program's windows under XWayland over the disc: how long the compositor
-// takes to show the see-through circles once their shapes are emptied, then
-// Fit to image with the base circle, and what it wrote and where it put the circle.
+// takes to show the see-through circles once their shapes are emptied (and, to
+// compare, once the overlays are hidden); then Fit to image with the base
+// circle, as the user has it and with the overlays hidden, and each time what
+// it wrote and where it put the circle.
 int FitOverDisc(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -670,10 +672,10 @@ void TstScreenReadWayland::fitUnderSway()
     QVERIFY2(line.startsWith(head), qPrintable(line + errors));
     const double fitted = line.mid(head.size()).section(QLatin1Char(' '), 0, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     QVERIFY2(std::fabs(fitted - kDiscDiameter) < 0.15, qPrintable(line));
-    QCOMPARE(hidden.at(1).toInt(), int(std::lround(kDiscDiameter)));
-    QCOMPARE(hidden.at(2).toInt(), int(std::lround(kDiscDiameter)));
+    QCOMPARE(hidden.value(1).toInt(), int(std::lround(kDiscDiameter)));
+    QCOMPARE(hidden.value(2).toInt(), int(std::lround(kDiscDiameter)));
     const QPointF centre(kOutputWidth / scale / 2.0 + kDiscDx, kOutputHeight / scale / 2.0 + kDiscDy);
-    QVERIFY2(std::fabs(hidden.at(3).toDouble() - centre.x()) <= 0.75 && std::fabs(hidden.at(4).toDouble() - centre.y()) <= 0.75,
+    QVERIFY2(std::fabs(hidden.value(3).toDouble() - centre.x()) <= 0.75 && std::fabs(hidden.value(4).toDouble() - centre.y()) <= 0.75,
              qPrintable(hidden.join(QLatin1Char(' '))));
     // The portal's file went with the reading.
     QVERIFY(!QFileInfo::exists(QString::fromLatin1(kPortalFile)));
