@@ -2,14 +2,19 @@
 // XWayland and the desktop's Screenshot portal (xdg-desktop-portal and its
 // wlroots backend), a native Wayland window of this test showing a pattern that
 // names each pixel over the whole output, and this test's reader under
-// XWayland, where an X11 grab would be black. The pattern program and the
-// reader are this binary again (--show-pattern, --read); everything runs as an
-// unprivileged user (XWayland turns away clients of root) in a folder of its
-// own, and the compositor's process group ends with the test.
+// XWayland, where an X11 grab would be black. Then Fit to image the same way:
+// a native window shows a drawn disc, and the program's windows under XWayland
+// fit the base circle to it. The pattern and disc programs, the reader and the
+// program are this binary again (--show-pattern, --show-disc, --read, --fit);
+// everything runs as an unprivileged user (XWayland turns away clients of root)
+// in a folder of its own, and the compositor's process group ends with the test.
 
+#include "app/angulon.h"
 #include "compositor.h"
+#include "overlay/fitplace.h"
 #include "overlay/screenread.h"
 #include "pixelpattern.h"
+#include "scenes.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,12 +25,18 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QPainter>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,11 +47,17 @@ namespace {
 
 const char *const kPatternArg = "--show-pattern";
 const char *const kReadArg = "--read";
+const char *const kDiscArg = "--show-disc";
+const char *const kFitArg = "--fit";
 // The wlroots backend has grim write every screenshot to this one file.
 const char *const kPortalFile = "/tmp/out.png";
 constexpr int kOutputWidth = 1920;
 constexpr int kOutputHeight = 1080;
 constexpr int kStartSeconds = 30;
+
+// The disc, in logical pixels from the middle of the output: near the base
+// circle the program puts there (190 px), a fraction of a pixel off the grid.
+constexpr double kDiscDx = 13.3, kDiscDy = -7.6, kDiscDiameter = 194.8;
 
 // ---- the two programs inside the session
 
@@ -62,13 +79,10 @@ int ShowPattern(int argc, char **argv)
     return app.exec();
 }
 
-// Reads each rectangle (x,y,w,h) given after the output folder, one after the
-// other, and writes each image there (read-N.png) or says why not.
-int ReadScreen(int argc, char **argv)
+// What a user allows once in the desktop's dialog: screenshots by programs
+// outside a sandbox. Nothing could answer that dialog here.
+bool GrantScreenshots()
 {
-    QApplication app(argc, argv);
-    // What a user allows once in the desktop's dialog: screenshots by programs
-    // outside a sandbox. Nothing could answer that dialog here.
     QDBusMessage grant = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.impl.portal.PermissionStore"),
         QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
@@ -78,8 +92,19 @@ int ReadScreen(int argc, char **argv)
     const QDBusMessage granted = QDBusConnection::sessionBus().call(grant, QDBus::Block, 20000);
     if (granted.type() == QDBusMessage::ErrorMessage) {
         std::printf("error -1: permission store: %s\n", qPrintable(granted.errorMessage()));
-        return 2;
+        std::fflush(stdout);
+        return false;
     }
+    return true;
+}
+
+// Reads each rectangle (x,y,w,h) given after the output folder, one after the
+// other, and writes each image there (read-N.png) or says why not.
+int ReadScreen(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (!GrantScreenshots())
+        return 2;
     const QString out = QString::fromLocal8Bit(argv[2]);
     ScreenReader reader;
     for (int i = 3; i < argc; ++i) {
@@ -123,6 +148,176 @@ int ReadScreen(int argc, char **argv)
     return 0;
 }
 
+// A native Wayland window over the whole output showing a bright disc on dark
+// ground, drawn in its buffer's pixels; like the pattern, it stays until its
+// input closes.
+class DiscWindow : public QWidget {
+public:
+    DiscWindow()
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal dpr = devicePixelRatioF();
+        const QSize device(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+        if (image_.size() != device) {
+            scenes::Image im(device.width(), device.height(), 0.1f);
+            scenes::Disc disc;
+            disc.cx = (width() / 2.0 + kDiscDx) * dpr;
+            disc.cy = (height() / 2.0 + kDiscDy) * dpr;
+            disc.radius = kDiscDiameter / 2 * dpr;
+            disc.blur = 0.8 * dpr;
+            disc.ground = 0.1;
+            disc.contrast = 0.7;
+            scenes::Draw(im, disc);
+            image_ = QImage(device, QImage::Format_RGB32);
+            for (int y = 0; y < device.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image_.scanLine(y));
+                for (int x = 0; x < device.width(); ++x) {
+                    const int g = std::clamp(int(std::lround(im.at(x, y) * 255)), 0, 255);
+                    line[x] = qRgb(g, g, g);
+                }
+            }
+            image_.setDevicePixelRatio(dpr);
+        }
+        QPainter p(this);
+        p.drawImage(QPointF(0, 0), image_);
+    }
+
+private:
+    QImage image_;
+};
+
+// Tiled, not full screen: sway hides the floating windows of other programs
+// (the overlays) behind a full-screen one.
+int ShowDisc(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    DiscWindow w;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w, 10000))
+        return 3;
+    QTest::qWait(500);
+    std::printf("shown %d %d %g\n", w.width(), w.height(), w.devicePixelRatioF());
+    std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(90000, &app, [] { QCoreApplication::quit(); });
+    return app.exec();
+}
+
+// Pixels of the red or blue ring in a screenshot of the grey scene.
+int RingPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += std::abs(qRed(c) - qGreen(c)) > 60 || std::abs(qBlue(c) - qGreen(c)) > 60;
+        }
+    return n;
+}
+
+// The compositor's own screenshot of a rectangle of the X server (grim, which
+// the portal's backend runs too): the ring pixels in it, -1 if none was taken.
+int RingPixelsOnScreen(const QRect &r, const QString &file)
+{
+    QProcess grim;
+    grim.start(QStringLiteral("grim"), {QStringLiteral("-g"),
+                                        QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()),
+                                        file});
+    if (!grim.waitForFinished(5000) || grim.exitCode() != 0)
+        return -1;
+    return RingPixels(QImage(file));
+}
+
+// The program's windows under XWayland over the disc: how long the compositor
+// takes to show the see-through circles once their shapes are emptied (and, to
+// compare, once the overlays are hidden); then Fit to image with the base
+// circle, as the user has it and with the overlays hidden, and each time what
+// it wrote and where it put the circle.
+int FitOverDisc(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (!GrantScreenshots())
+        return 2;
+    CreateWindows();
+    Form2->TabControl1->setCurrentIndex(1);
+    if (!QTest::qWaitForWindowExposed(MainForm, 10000) || !QTest::qWaitForWindowExposed(MeasureForm, 10000))
+        return 3;
+    const QString probe = QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("probe.png"));
+    const QRect square(MainForm->Left, MainForm->Top, MainForm->width(), MainForm->height());
+    auto seeThrough = [](bool on) {
+        for (TOverlayForm *w : {static_cast<TOverlayForm *>(MainForm), static_cast<TOverlayForm *>(MeasureForm),
+                                static_cast<TOverlayForm *>(CompareForm)})
+            w->SetSeeThrough(on);
+    };
+    // The rings first on the screen, then off: the last screenshot begun with
+    // them and the end of the first without them bound the compositor's delay.
+    auto ringsOn = [&] {
+        int rings = 0;
+        for (QDeadlineTimer d(10000); (rings = RingPixelsOnScreen(square, probe)) <= 0 && !d.hasExpired();)
+            QTest::qWait(50);
+        return rings;
+    };
+    QElapsedTimer t;
+    auto ringsOff = [&](const char *name, const std::function<void()> &off) {
+        const int rings = ringsOn();
+        t.restart();
+        off();
+        qint64 lastWith = -1, firstWithout = -1;
+        while (t.elapsed() < 5000) {
+            const qint64 begun = t.elapsed();
+            QCoreApplication::processEvents();
+            if (RingPixelsOnScreen(square, probe) == 0) {
+                firstWithout = t.elapsed();
+                break;
+            }
+            lastWith = begun;
+        }
+        std::printf("%s %d %lld %lld\n", name, rings, lastWith, firstWithout);
+    };
+    const QList<QWidget *> overlays{MainForm, MeasureForm, CompareForm};
+    ringsOff("repaint", [&] { seeThrough(true); });
+    seeThrough(false);
+    // As a reference, the same for the overlays taken off the screen.
+    ringsOff("unmap", [&] {
+        for (QWidget *w : overlays)
+            w->hide();
+    });
+    for (QWidget *w : overlays)
+        w->show();
+    ringsOn();
+
+    // Fit to image as the user has it, then with the overlays out of the way.
+    auto fit = [&](const char *name) {
+        const QString before = Form2->lblFitResult->text();
+        t.restart();
+        QTest::mouseClick(Form2->btnFitCircle, Qt::LeftButton);
+        for (QDeadlineTimer d(30000); Form2->lblFitResult->text() == before && !d.hasExpired();)
+            QTest::qWait(10);
+        const qint64 took = t.elapsed();
+        const int d = MainForm->shpBase->width();
+        const double dpr = MainForm->devicePixelRatioF();
+        std::printf("%s %lld %d %d %.2f %.2f %s\n", name, took, d,
+                    overlay::CircleDiameter(Form2->TrackBar3->value(), Form2->TrackBar1->value()),
+                    MainForm->Left + overlay::RingCentreOffset(MainForm->width(), d, dpr),
+                    MainForm->Top + overlay::RingCentreOffset(MainForm->height(), d, dpr),
+                    qPrintable(Form2->lblFitResult->text()));
+        std::fflush(stdout);
+    };
+    fit("shown");
+    for (QWidget *w : overlays)
+        w->hide();
+    QTest::qWait(300);
+    fit("hidden");
+    return 0;
+}
+
 // ---- the test's side
 
 bool AsRoot()
@@ -136,7 +331,8 @@ class SwaySession {
 public:
     ~SwaySession() { Stop(); }
 
-    bool Start(int scale, QString *why)
+    // config: lines for sway's configuration beyond the output's.
+    bool Start(int scale, QString *why, const QString &config = QString())
     {
         dir_ = QStringLiteral("/tmp/angulon-sway-%1-%2").arg(getpid()).arg(++count_);
         QDir(dir_).removeRecursively();
@@ -164,7 +360,8 @@ public:
                                                          "output HEADLESS-1 resolution %1x%2 scale %3\n")
                                                .arg(kOutputWidth)
                                                .arg(kOutputHeight)
-                                               .arg(scale));
+                                               .arg(scale) +
+                                           config);
         // The compositor's displays: its Wayland socket in the session's own
         // folder, and the X display whose lock file names it. The portal starts
         // on the first call, from the session bus, which must know them first.
@@ -327,6 +524,8 @@ class TstScreenReadWayland : public QObject {
 private slots:
     void portalUnderSway_data();
     void portalUnderSway();
+    void fitUnderSway_data();
+    void fitUnderSway();
 };
 
 void TstScreenReadWayland::portalUnderSway_data()
@@ -413,10 +612,87 @@ void TstScreenReadWayland::portalUnderSway()
     QVERIFY2(session.Running(), qPrintable(session.Log()));
 }
 
+void TstScreenReadWayland::fitUnderSway_data()
+{
+    portalUnderSway_data();
+}
+
+void TstScreenReadWayland::fitUnderSway()
+{
+    QFETCH(int, scale);
+    if (const QStringList missing = Missing(); !missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("not installed (scripts/deps.sh test): ") + missing.join(QLatin1Char(' '))));
+    if (QFileInfo::exists(QString::fromLatin1(kPortalFile)))
+        QSKIP("/tmp/out.png, the wlroots portal's screenshot file, is in the way");
+
+    // The disc's window alone in the tiles, borderless, over the whole output;
+    // the control window floats almost wholly off it, out of the way of the read.
+    SwaySession session;
+    QString why;
+    QVERIFY2(session.Start(scale, &why,
+                           QStringLiteral("default_border none\n"
+                                          "for_window [shell=\"xwayland\" title=\"^Angulon$\"] floating enable, "
+                                          "move position -440 0\n")),
+             qPrintable(why));
+    QProcess disc;
+    session.Launch(disc, {QString::fromLatin1(kDiscArg)}, "wayland");
+    const QString discShown = ReadLine(disc, 20000);
+    QCOMPARE(discShown, QStringLiteral("shown %1 %2 %3").arg(kOutputWidth / scale).arg(kOutputHeight / scale).arg(scale));
+
+    QProcess program;
+    session.Launch(program, {QString::fromLatin1(kFitArg), session.Path(QStringLiteral("out"))}, "xcb");
+    QVERIFY(program.waitForFinished(90000));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QMap<QString, QStringList> lines;
+    for (const QString &l :
+         QString::fromLocal8Bit(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        qInfo("%s", qPrintable(l));
+        lines.insert(l.section(QLatin1Char(' '), 0, 0), l.split(QLatin1Char(' ')).mid(1));
+    }
+    QVERIFY2(program.exitCode() == 0 && lines.contains(QStringLiteral("hidden")),
+             qPrintable(QStringList(lines.keys()).join(QLatin1Char('|')) + errors + session.Log()));
+
+    // repaint <ring pixels shown> <last screenshot begun with rings, ms> <first without, ended, ms>
+    const QStringList repaint = lines.value(QStringLiteral("repaint"));
+    QVERIFY2(repaint.value(0).toInt() > 0, "the rings never showed on the screen");
+    // <name> <ms> <ring width> <bars' diameter> <centre x> <centre y> <line>
+    const QStringList shown = lines.value(QStringLiteral("shown"));
+    const QString head = QStringLiteral("Base circle: disc edge, diameter ");
+    QEXPECT_FAIL("", "sway (wlroots) draws an X window's whole rectangle whatever its shape: the overlays hide the disc",
+                 Continue);
+    QVERIFY2(repaint.value(2).toInt() >= 0, "the rings stayed on the screen with empty shapes");
+    QEXPECT_FAIL("", "sway (wlroots) draws an X window's whole rectangle whatever its shape: the overlays hide the disc",
+                 Continue);
+    QVERIFY2(shown.mid(5).join(QLatin1Char(' ')).startsWith(head), qPrintable(shown.join(QLatin1Char(' '))));
+
+    // With the overlays hidden the reading is the disc's: the portal's
+    // screenshot, fitted and the circle placed at whole pixels.
+    const QStringList hidden = lines.value(QStringLiteral("hidden"));
+    const QString line = hidden.mid(5).join(QLatin1Char(' '));
+    QVERIFY2(line.startsWith(head), qPrintable(line + errors));
+    const double fitted = line.mid(head.size()).section(QLatin1Char(' '), 0, 0).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    QVERIFY2(std::fabs(fitted - kDiscDiameter) < 0.15, qPrintable(line));
+    QCOMPARE(hidden.value(1).toInt(), int(std::lround(kDiscDiameter)));
+    QCOMPARE(hidden.value(2).toInt(), int(std::lround(kDiscDiameter)));
+    const QPointF centre(kOutputWidth / scale / 2.0 + kDiscDx, kOutputHeight / scale / 2.0 + kDiscDy);
+    QVERIFY2(std::fabs(hidden.value(3).toDouble() - centre.x()) <= 0.75 && std::fabs(hidden.value(4).toDouble() - centre.y()) <= 0.75,
+             qPrintable(hidden.join(QLatin1Char(' '))));
+    // The portal's file went with the reading.
+    QVERIFY(!QFileInfo::exists(QString::fromLatin1(kPortalFile)));
+
+    disc.closeWriteChannel();
+    QVERIFY(disc.waitForFinished(10000));
+    QVERIFY2(session.Running(), qPrintable(session.Log()));
+}
+
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], kPatternArg) == 0)
         return ShowPattern(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], kDiscArg) == 0)
+        return ShowDisc(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], kFitArg) == 0)
+        return FitOverDisc(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], kReadArg) == 0)
         return ReadScreen(argc, argv);
     // The test itself needs no display; its programs run on the compositor's.
