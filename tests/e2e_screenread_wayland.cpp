@@ -658,15 +658,16 @@ void TstScreenReadWayland::fitUnderSway()
     // <name> <ms> <ring width> <bars' diameter> <centre x> <centre y> <line>
     const QStringList shown = lines.value(QStringLiteral("shown"));
     const QString head = QStringLiteral("Base circle: disc edge, diameter ");
-    QEXPECT_FAIL("", "sway (wlroots) draws an X window's whole rectangle whatever its shape: the overlays hide the disc",
-                 Continue);
-    QVERIFY2(repaint.value(2).toInt() >= 0, "the rings stayed on the screen with empty shapes");
-    QEXPECT_FAIL("", "sway (wlroots) draws an X window's whole rectangle whatever its shape: the overlays hide the disc",
-                 Continue);
+    // sway draws an X window's whole rectangle whatever its shape, so emptied
+    // shapes leave the overlays over the disc: on a Wayland desktop the fit
+    // hides them for the read, and the user's fit finds the disc.
     QVERIFY2(shown.mid(5).join(QLatin1Char(' ')).startsWith(head), qPrintable(shown.join(QLatin1Char(' '))));
+    QVERIFY2(std::fabs(shown.mid(5).join(QLatin1Char(' ')).mid(head.size()).section(QLatin1Char(' '), 0, 0)
+                           .replace(QLatin1Char(','), QLatin1Char('.')).toDouble() - kDiscDiameter) < 0.15,
+             qPrintable(shown.join(QLatin1Char(' '))));
 
-    // With the overlays hidden the reading is the disc's: the portal's
-    // screenshot, fitted and the circle placed at whole pixels.
+    // With the overlays hidden beforehand the same: the portal's screenshot,
+    // fitted and the circle placed at whole pixels.
     const QStringList hidden = lines.value(QStringLiteral("hidden"));
     const QString line = hidden.mid(5).join(QLatin1Char(' '));
     QVERIFY2(line.startsWith(head), qPrintable(line + errors));

@@ -22,6 +22,7 @@
 #include <optional>
 
 class ScreenReader;
+class TOverlayForm;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -302,6 +303,7 @@ private:
         fit::Circle start;
         overlay::Rect square;
         int left = 0, top = 0, diameter = 0;
+        QList<TOverlayForm *> hidden; // the overlays hidden for the read
     };
     std::optional<PendingFit> pendingFit_;
     ScreenReader *fitReader_ = nullptr;

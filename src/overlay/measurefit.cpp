@@ -27,13 +27,10 @@ TShape *Shape(int circle)
     return circle == kBaseCircle ? MainForm->shpBase : MeasureForm->ShpMeasure1;
 }
 
-void SeeThrough(bool on)
+QList<TOverlayForm *> Overlays()
 {
-    for (TOverlayForm *w : {static_cast<TOverlayForm *>(MainForm), static_cast<TOverlayForm *>(MeasureForm),
-                            static_cast<TOverlayForm *>(CompareForm)})
-        w->SetSeeThrough(on);
+    return {MainForm, MeasureForm, CompareForm};
 }
-
 } // namespace
 
 void TForm2::BuildFitStrip()
@@ -106,8 +103,21 @@ void TForm2::btnFitCircleClick(QObject *)
     p.left = w->Left;
     p.top = w->Top;
     p.diameter = d;
+    // The circles step aside for the read. On X11 their shapes are emptied:
+    // nothing is unmapped, so no window manager moves or restacks them. A
+    // Wayland compositor may draw an X window's whole rectangle whatever its
+    // shape (wlroots does), so there they are hidden.
+    if (screenread::OnWaylandDesktop()) {
+        for (TOverlayForm *w : Overlays())
+            if (w->isVisible()) {
+                w->hide();
+                p.hidden << w;
+            }
+    } else {
+        for (TOverlayForm *w : Overlays())
+            w->SetSeeThrough(true);
+    }
     pendingFit_ = p;
-    SeeThrough(true);
     QTimer::singleShot(kRepaintWaitMs, this, [this] {
         const overlay::Rect &s = pendingFit_->square;
         fitReader_->Read(QRect(s.left, s.top, s.width, s.height));
@@ -116,9 +126,12 @@ void TForm2::btnFitCircleClick(QObject *)
 
 void TForm2::FinishFit(const QImage &image, const QString &error)
 {
-    SeeThrough(false);
     const PendingFit p = *pendingFit_;
     pendingFit_.reset();
+    for (TOverlayForm *w : Overlays())
+        w->SetSeeThrough(false);
+    for (TOverlayForm *w : p.hidden)
+        w->show();
     const TOverlayForm *w = Overlay(p.circle);
     // Moved, resized or deselected while the screen was read: the image is of another place.
     if (w->Left != p.left || w->Top != p.top || Shape(p.circle)->width() != p.diameter ||
