@@ -60,10 +60,14 @@ void DrawTicks(QPainter &p, const QPoint &centre, const QRect &ring, const std::
         const qreal a = i * 22.5 * M_PI / 180;
         const QPointF u(std::cos(a), std::sin(a));
         QPointF end = c + u * outer;
-        if (thin)
-            end = *std::min_element(thinRing.begin(), thinRing.end(), [&](const QPoint &x, const QPoint &y) {
-                return QLineF(end, x).length() < QLineF(end, y).length();
-            });
+        if (thin) {
+            const auto squared = [&](const QPoint &x) {
+                const qreal dx = x.x() - end.x(), dy = x.y() - end.y();
+                return dx * dx + dy * dy;
+            };
+            end = *std::min_element(thinRing.begin(), thinRing.end(),
+                                    [&](const QPoint &x, const QPoint &y) { return squared(x) < squared(y); });
+        }
         // A square cap reaches half a pixel back past the start too.
         lines[i] = QLineF(c + u * (thin ? inner + 0.5 : inner), end);
     }
