@@ -822,60 +822,67 @@ struct Star {
     bool fitted = false;
 };
 
-// A pixel-integrated Gaussian on a flat ground, fitted by Levenberg-Marquardt.
-bool FitStar(const Sampler &s, Star &st, double sigma0)
+using StarParams = Eigen::Matrix<double, 5, 1>; // x0, y0, sigma, flux, ground
+using StarPixels = std::vector<std::array<double, 3>>; // x, y, value
+
+// The pixels within rad of the star's peak pixel.
+StarPixels StarPatch(const Sampler &s, const Star &st, int rad)
 {
     const int px = int(std::floor(st.x)), py = int(std::floor(st.y));
-    const int rad = std::clamp(int(std::ceil(3 * sigma0 + 2)), 3, 12);
-    std::vector<std::array<double, 3>> pix; // x, y, value
+    StarPixels pix;
     for (int y = py - rad; y <= py + rad; ++y)
         for (int x = px - rad; x <= px + rad; ++x) {
             double v;
             if (s.pixel(x, y, v))
                 pix.push_back({double(x), double(y), v});
         }
-    if (pix.size() < 16)
-        return false;
-    // Values relative to the star's ground and amplitude keep the sums tame.
-    const double scale = st.amp;
-    // x0, y0, sigma, flux, ground
-    Eigen::Matrix<double, 5, 1> p(st.x, st.y, sigma0, 2 * kPi * sigma0 * sigma0, 0.0);
-    auto model = [](const Eigen::Matrix<double, 5, 1> &q, double x, double y, Eigen::Matrix<double, 5, 1> *J) {
-        const double k = 0.70710678118654752440 / q(2);
-        const double ax = (x - q(0)) * k, bx = (x + 1 - q(0)) * k;
-        const double ay = (y - q(1)) * k, by = (y + 1 - q(1)) * k;
-        const double gx = 0.5 * (std::erf(bx) - std::erf(ax)), gy = 0.5 * (std::erf(by) - std::erf(ay));
-        if (J) {
-            const double c = 1 / std::sqrt(kPi);
-            const double eax = std::exp(-ax * ax), ebx = std::exp(-bx * bx);
-            const double eay = std::exp(-ay * ay), eby = std::exp(-by * by);
-            const double dgx_dx0 = -c * k * (ebx - eax), dgy_dy0 = -c * k * (eby - eay);
-            const double dgx_ds = -c / q(2) * (ebx * bx - eax * ax), dgy_ds = -c / q(2) * (eby * by - eay * ay);
-            (*J)(0) = q(3) * dgx_dx0 * gy;
-            (*J)(1) = q(3) * gx * dgy_dy0;
-            (*J)(2) = q(3) * (dgx_ds * gy + gx * dgy_ds);
-            (*J)(3) = gx * gy;
-            (*J)(4) = 1;
-        }
-        return q(4) + q(3) * gx * gy;
-    };
-    auto cost = [&](const Eigen::Matrix<double, 5, 1> &q) {
-        double c = 0;
-        for (const auto &pv : pix) {
-            const double r = (pv[2] - st.bg) / scale - model(q, pv[0], pv[1], nullptr);
-            c += r * r;
-        }
-        return c;
-    };
+    return pix;
+}
+
+// The pixel-integrated Gaussian at pixel (x, y), and its derivatives if J is given.
+double StarModel(const StarParams &q, double x, double y, StarParams *J)
+{
+    const double k = 0.70710678118654752440 / q(2);
+    const double ax = (x - q(0)) * k, bx = (x + 1 - q(0)) * k;
+    const double ay = (y - q(1)) * k, by = (y + 1 - q(1)) * k;
+    const double gx = 0.5 * (std::erf(bx) - std::erf(ax)), gy = 0.5 * (std::erf(by) - std::erf(ay));
+    if (J) {
+        const double c = 1 / std::sqrt(kPi);
+        const double eax = std::exp(-ax * ax), ebx = std::exp(-bx * bx);
+        const double eay = std::exp(-ay * ay), eby = std::exp(-by * by);
+        const double dgx_dx0 = -c * k * (ebx - eax), dgy_dy0 = -c * k * (eby - eay);
+        const double dgx_ds = -c / q(2) * (ebx * bx - eax * ax), dgy_ds = -c / q(2) * (eby * by - eay * ay);
+        (*J)(0) = q(3) * dgx_dx0 * gy;
+        (*J)(1) = q(3) * gx * dgy_dy0;
+        (*J)(2) = q(3) * (dgx_ds * gy + gx * dgy_ds);
+        (*J)(3) = gx * gy;
+        (*J)(4) = 1;
+    }
+    return q(4) + q(3) * gx * gy;
+}
+
+double StarCost(const StarPixels &pix, const Star &st, double scale, const StarParams &q)
+{
+    double c = 0;
+    for (const auto &pv : pix) {
+        const double r = (pv[2] - st.bg) / scale - StarModel(q, pv[0], pv[1], nullptr);
+        c += r * r;
+    }
+    return c;
+}
+
+// Levenberg-Marquardt from p; cur is the cost at p, on return at the
+// optimum. False on a step that is not finite.
+bool MinimiseStar(const StarPixels &pix, const Star &st, double scale, int rad, StarParams &p, double &cur)
+{
     double lambda = 1e-3;
-    double cur = cost(p);
     Eigen::Matrix<double, 5, 5> JtJ;
     for (int it = 0; it < 30; ++it) {
         JtJ.setZero();
-        Eigen::Matrix<double, 5, 1> Jtr = Eigen::Matrix<double, 5, 1>::Zero();
+        StarParams Jtr = StarParams::Zero();
         for (const auto &pv : pix) {
-            Eigen::Matrix<double, 5, 1> J;
-            const double r = (pv[2] - st.bg) / scale - model(p, pv[0], pv[1], &J);
+            StarParams J;
+            const double r = (pv[2] - st.bg) / scale - StarModel(p, pv[0], pv[1], &J);
             JtJ.noalias() += J * J.transpose();
             Jtr.noalias() += J * r;
         }
@@ -883,12 +890,12 @@ bool FitStar(const Sampler &s, Star &st, double sigma0)
         for (int tries = 0; tries < 8 && !improved; ++tries) {
             Eigen::Matrix<double, 5, 5> A = JtJ;
             A.diagonal() *= 1 + lambda;
-            const Eigen::Matrix<double, 5, 1> step = A.ldlt().solve(Jtr);
+            const StarParams step = A.ldlt().solve(Jtr);
             if (!step.allFinite())
                 return false;
-            const Eigen::Matrix<double, 5, 1> q = p + step;
+            const StarParams q = p + step;
             // A width or flux out of all reason: a smaller step.
-            const double c2 = q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0 ? cost(q) : cur;
+            const double c2 = q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0 ? StarCost(pix, st, scale, q) : cur;
             if (c2 < cur) {
                 converged = step.head<2>().norm() < 1e-6;
                 p = q;
@@ -902,13 +909,30 @@ bool FitStar(const Sampler &s, Star &st, double sigma0)
         if (!improved || converged)
             break;
     }
+    return true;
+}
+
+// A pixel-integrated Gaussian on a flat ground, fitted by Levenberg-Marquardt.
+bool FitStar(const Sampler &s, Star &st, double sigma0)
+{
+    const int rad = std::clamp(int(std::ceil(3 * sigma0 + 2)), 3, 12);
+    const StarPixels pix = StarPatch(s, st, rad);
+    if (pix.size() < 16)
+        return false;
+    // Values relative to the star's ground and amplitude keep the sums tame.
+    const double scale = st.amp;
+    StarParams p(st.x, st.y, sigma0, 2 * kPi * sigma0 * sigma0, 0.0);
+    double cur = StarCost(pix, st, scale, p);
+    if (!MinimiseStar(pix, st, scale, rad, p, cur))
+        return false;
     if (!p.allFinite() || std::hypot(p(0) - st.x, p(1) - st.y) > 3)
         return false;
     // Covariance at the optimum.
+    Eigen::Matrix<double, 5, 5> JtJ;
     JtJ.setZero();
     for (const auto &pv : pix) {
-        Eigen::Matrix<double, 5, 1> J;
-        model(p, pv[0], pv[1], &J);
+        StarParams J;
+        StarModel(p, pv[0], pv[1], &J);
         JtJ.noalias() += J * J.transpose();
     }
     const double s2 = cur / std::max<double>(1, double(pix.size()) - 5);
@@ -924,39 +948,21 @@ bool FitStar(const Sampler &s, Star &st, double sigma0)
     return true;
 }
 
-} // namespace
+struct Peak {
+    double v;
+    int x, y;
+};
 
-std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start)
+// The annulus rIn..rOut about the start centre, every other pixel both ways:
+// a star of the narrowest size still leaves a third of its peak on one of
+// them. Keeps the brightest pixels in top (a min-heap on v) and a sample of
+// neighbours' differences for the noise in diffs.
+void ScanAnnulus(const GreyImage &image, const Circle &start, double rIn, double rOut, std::vector<Peak> &top,
+                 std::vector<double> &diffs)
 {
-    if (!UsableImage(image) || !UsableStart(image, start))
-        return std::nullopt;
-    const Sampler s{image};
-    const auto coarse = CoarseDisc(s, start);
-    if (!coarse)
-        return std::nullopt;
-    return FineDisc(s, image, start, *coarse);
-}
-
-std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
-{
-    if (!UsableImage(image) || !UsableStart(image, start))
-        return std::nullopt;
-    const Sampler s{image};
-    const double r0 = start.diameter / 2;
-    const double band = std::max(0.25 * r0, 4.0);
-    const double rIn = std::max(0.0, r0 - band), rOut = r0 + band;
-
-    // The annulus, every other pixel both ways: a star of the narrowest size
-    // still leaves a third of its peak on one of them.
-    struct Peak {
-        double v;
-        int x, y;
-    };
     const int y0 = std::max(0, int(std::floor(start.cy - rOut))), y1 = std::min(image.height - 1, int(std::ceil(start.cy + rOut)));
-    std::vector<Peak> top;
     const std::size_t keepTop = 400;
     auto worst = [](const Peak &a, const Peak &b) { return a.v > b.v; }; // min-heap on v
-    std::vector<double> diffs;
     const double area = kPi * (rOut * rOut - rIn * rIn) / 4;
     const std::uint32_t every = std::uint32_t(std::clamp(area / 8192, 1.0, 1024.0));
     std::uint32_t tick = 0;
@@ -995,36 +1001,43 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
             span(xi, xo);
         }
     }
-    if (top.size() < 2 || diffs.size() < 16)
-        return std::nullopt;
-    const double noise = RobustSigma(std::move(diffs)) / std::sqrt(2.0);
+}
 
-    // Each bright pixel climbs to its local maximum; a star is a maximum well
-    // above the ring around it, with nothing as bright on that ring.
+// From pixel (x, y) of value v uphill to its local maximum.
+void ClimbToMaximum(const Sampler &s, int &x, int &y, double &v)
+{
+    for (int step = 0; step < 32; ++step) {
+        int bx = x, by = y;
+        double bv = v;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                double w;
+                if (s.pixel(x + dx, y + dy, w) && w > bv) {
+                    bv = w;
+                    bx = x + dx;
+                    by = y + dy;
+                }
+            }
+        if (bx == x && by == y)
+            break;
+        x = bx;
+        y = by;
+        v = bv;
+    }
+}
+
+// Each bright pixel climbs to its local maximum; a star is a maximum well
+// above the ring around it, with nothing as bright on that ring. Maxima
+// that are no star are kept with amp -1.
+std::vector<Star> FindStars(const Sampler &s, std::vector<Peak> &top, double noise)
+{
     std::sort(top.begin(), top.end(), [](const Peak &a, const Peak &b) { return a.v > b.v; });
     std::vector<Star> stars;
     const double ringR = 9;
     for (const Peak &pk : top) {
         int x = pk.x, y = pk.y;
         double v = pk.v;
-        for (int step = 0; step < 32; ++step) {
-            int bx = x, by = y;
-            double bv = v;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    double w;
-                    if (s.pixel(x + dx, y + dy, w) && w > bv) {
-                        bv = w;
-                        bx = x + dx;
-                        by = y + dy;
-                    }
-                }
-            if (bx == x && by == y)
-                break;
-            x = bx;
-            y = by;
-            v = bv;
-        }
+        ClimbToMaximum(s, x, y, v);
         bool seen = false;
         for (const Star &st : stars)
             seen |= std::abs(st.x - (x + 0.5)) < 1 && std::abs(st.y - (y + 0.5)) < 1;
@@ -1047,16 +1060,14 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
         const bool star = amp > 7 * noise && amp > 0 && ringMax - bg < 0.5 * amp;
         stars.push_back({x + 0.5, y + 0.5, star ? amp : -1, bg});
     }
-    std::vector<Star> good;
-    for (const Star &st : stars)
-        if (st.amp > 0 && std::abs(std::hypot(st.x - start.cx, st.y - start.cy) - r0) <= band)
-            good.push_back(st);
-    std::sort(good.begin(), good.end(), [](const Star &a, const Star &b) { return a.amp > b.amp; });
-    if (good.size() > 24)
-        good.resize(24);
+    return stars;
+}
 
-    // The brightest pair on roughly opposite sides.
-    int bi = -1, bj = -1;
+// The brightest pair on roughly opposite sides of the start centre; false if none.
+bool OppositePair(const std::vector<Star> &good, const Circle &start, double r0, int &bi, int &bj)
+{
+    bi = -1;
+    bj = -1;
     double bestMin = 0;
     for (int i = 0; i < int(good.size()); ++i)
         for (int j = i + 1; j < int(good.size()); ++j) {
@@ -1075,27 +1086,71 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
                 bj = j;
             }
         }
-    if (bi < 0)
+    return bi >= 0;
+}
+
+// Initial width from the second moment around the peak.
+double StarWidth(const Sampler &s, const Star &st)
+{
+    double sw = 0, sr2 = 0;
+    const int px = int(std::floor(st.x)), py = int(std::floor(st.y));
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            double w;
+            if (!s.pixel(px + dx, py + dy, w))
+                continue;
+            w -= st.bg;
+            if (w <= 0.1 * st.amp)
+                continue;
+            sw += w;
+            sr2 += w * (dx * dx + dy * dy);
+        }
+    return sw > 0 ? std::clamp(std::sqrt(sr2 / sw / 2), 0.5, 4.0) : 1.0;
+}
+
+} // namespace
+
+std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start)
+{
+    if (!UsableImage(image) || !UsableStart(image, start))
+        return std::nullopt;
+    const Sampler s{image};
+    const auto coarse = CoarseDisc(s, start);
+    if (!coarse)
+        return std::nullopt;
+    return FineDisc(s, image, start, *coarse);
+}
+
+std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
+{
+    if (!UsableImage(image) || !UsableStart(image, start))
+        return std::nullopt;
+    const Sampler s{image};
+    const double r0 = start.diameter / 2;
+    const double band = std::max(0.25 * r0, 4.0);
+    const double rIn = std::max(0.0, r0 - band), rOut = r0 + band;
+
+    std::vector<Peak> top;
+    std::vector<double> diffs;
+    ScanAnnulus(image, start, rIn, rOut, top, diffs);
+    if (top.size() < 2 || diffs.size() < 16)
+        return std::nullopt;
+    const double noise = RobustSigma(std::move(diffs)) / std::sqrt(2.0);
+
+    const std::vector<Star> stars = FindStars(s, top, noise);
+    std::vector<Star> good;
+    for (const Star &st : stars)
+        if (st.amp > 0 && std::abs(std::hypot(st.x - start.cx, st.y - start.cy) - r0) <= band)
+            good.push_back(st);
+    std::sort(good.begin(), good.end(), [](const Star &a, const Star &b) { return a.amp > b.amp; });
+    if (good.size() > 24)
+        good.resize(24);
+
+    int bi, bj;
+    if (!OppositePair(good, start, r0, bi, bj))
         return std::nullopt;
     Star a = good[bi], b = good[bj];
-    // Initial width from the second moment around the peak.
-    auto width = [&](const Star &st) {
-        double sw = 0, sr2 = 0;
-        const int px = int(std::floor(st.x)), py = int(std::floor(st.y));
-        for (int dy = -4; dy <= 4; ++dy)
-            for (int dx = -4; dx <= 4; ++dx) {
-                double w;
-                if (!s.pixel(px + dx, py + dy, w))
-                    continue;
-                w -= st.bg;
-                if (w <= 0.1 * st.amp)
-                    continue;
-                sw += w;
-                sr2 += w * (dx * dx + dy * dy);
-            }
-        return sw > 0 ? std::clamp(std::sqrt(sr2 / sw / 2), 0.5, 4.0) : 1.0;
-    };
-    if (!FitStar(s, a, width(a)) || !FitStar(s, b, width(b)))
+    if (!FitStar(s, a, StarWidth(s, a)) || !FitStar(s, b, StarWidth(s, b)))
         return std::nullopt;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double sep = std::hypot(dx, dy);
