@@ -493,19 +493,21 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
     return f;
 }
 
+// Robust spread of values in order along the limb, from neighbours'
+// differences: slow trends around the circle do not count.
+double LocalSigma(const std::vector<double> &ordered)
+{
+    std::vector<double> diffs;
+    for (std::size_t i = 1; i < ordered.size(); ++i)
+        diffs.push_back((ordered[i] - ordered[i - 1]) / std::sqrt(2.0));
+    return RobustSigma(std::move(diffs));
+}
+
 // The limb itself: a model of the blurred edge fitted to radial profiles
 // across it, only where the coarse fit found the limb. Each profile is scaled
 // between its own ground and disc levels, so seas and a sloping ground do not
 // shift it.
-std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c)
-{
-    const double r0 = start.diameter / 2;
-    const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), 64, 256);
-    const double W = std::min(3 * 2.2 + 3 + c.tol, 0.7 * c.r);
-    const double h = 0.5;
-    const int n = int(2 * W / h) + 1;
-    const int plate = 3;
-
+struct FineFit {
     struct Ray {
         int k;
         double dx, dy, jitter;
@@ -514,17 +516,49 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
         bool keep = true;
         bool usable = true; // false: no plateau beside the edge
     };
+
+    const Sampler &s;
+    const Circle &start;
+    const CoarseFit &c;
+    const double r0;
+    const int rays;
+    const double W;
+    const double h = 0.5;
+    const int n;
+    const int plate = 3;
+
     std::vector<Ray> rs;
-    std::vector<double> val;
+    std::vector<double> val; // n samples per profile
     int visible = 0;
-    for (int k = 0; k < rays; ++k) {
+    Eigen::Vector4d prm; // centre, radius of the half level, blur
+    Eigen::Matrix4d JtJ;
+    double sse = 0;
+    int nUsed = 0;
+
+    FineFit(const Sampler &s, const Circle &start, const CoarseFit &c)
+        : s(s), start(start), c(c), r0(start.diameter / 2), rays(std::clamp(int(std::lround(2 * kPi * c.r)), 64, 256)),
+          W(std::min(3 * 2.2 + 3 + c.tol, 0.7 * c.r)), n(int(2 * W / h) + 1)
+    {
+    }
+
+    void pos(const Ray &r, int j, double &x, double &y) const
+    {
+        const double rho = c.r - W + r.jitter + j * h;
+        x = c.cx + rho * r.dx;
+        y = c.cy + rho * r.dy;
+    }
+
+    // The profile of ray k, if all of it is in the image, the coarse fit saw
+    // the limb there and it has the disc's polarity.
+    void sampleRay(int k)
+    {
         const double th = 2 * kPi * (k + 0.5) / rays;
         const double dx = std::cos(th), dy = std::sin(th);
         const double jitter = std::fmod(k * 0.6180339887498949, 1.0) * h;
         const double ra = c.r - W + jitter, rb = ra + (n - 1) * h;
         double probe;
         if (ra <= 0 || !s.at(c.cx + ra * dx, c.cy + ra * dy, probe) || !s.at(c.cx + rb * dx, c.cy + rb * dy, probe))
-            continue;
+            return;
         ++visible;
         // Only where the coarse fit saw the limb.
         double a = std::atan2(c.cy + c.r * dy - start.cy, c.cx + c.r * dx - start.cx);
@@ -532,7 +566,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             a += 2 * kPi;
         const int ck = std::clamp(int(a / (2 * kPi) * c.rays), 0, c.rays - 1);
         if (!c.inlier[ck] && !c.inlier[(ck + 1) % c.rays] && !c.inlier[(ck + c.rays - 1) % c.rays])
-            continue;
+            return;
         const std::size_t first = val.size();
         val.resize(first + n);
         bool ok = true;
@@ -542,7 +576,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
         }
         if (!ok) {
             val.resize(first);
-            continue;
+            return;
         }
         // First levels: the disc's side near its brightest (darkest) inside,
         // so a thin crescent still counts; the ground's typical outside.
@@ -553,28 +587,31 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
         const double outer = Median(out);
         if (c.polarity * (inner - outer) <= 0) {
             val.resize(first);
-            continue;
+            return;
         }
         rs.push_back({k, dx, dy, jitter, inner, outer});
     }
-    if (int(rs.size()) < 12)
-        return std::nullopt;
-    std::array<double, 3> c2{};
+
+    // False with too few profiles.
+    bool sampleProfiles()
     {
+        for (int k = 0; k < rays; ++k)
+            sampleRay(k);
+        if (int(rs.size()) < 12)
+            return false;
         std::vector<double> cs;
         for (const Ray &r : rs)
             cs.push_back(std::abs(r.inner - r.outer));
         const double med = Median(cs);
         for (Ray &r : rs)
             r.keep = std::abs(r.inner - r.outer) >= 0.3 * med;
+        return true;
     }
 
-    // Where each profile crosses its half level: points on the limb to a
-    // tenth of a pixel. A tight consensus among them separates the limb from
-    // edges that run close beside it (a gibbous terminator near the cusps).
-    std::vector<Point> pts(rs.size());
-    std::vector<int> withEdge;
-    for (std::size_t q = 0; q < rs.size(); ++q) {
+    // Where profile q crosses its half level nearest the coarse circle, if
+    // it is kept and has a plateau inside the edge.
+    bool halfLevelPoint(std::size_t q, Point &pt)
+    {
         Ray &r = rs[q];
         const double *v = &val[q * n];
         const double span = r.inner - r.outer;
@@ -593,7 +630,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             }
         }
         if (bj < 0 || !r.keep)
-            continue;
+            return false;
         // The edge's width from its 80 % and 20 % points, then a plateau
         // inside it: a crescent's horn thinner than its blur has none.
         int j80 = bj, j20 = bj + 1;
@@ -612,26 +649,22 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             const double p = Median(plateau);
             if (p < 0.85 || p > 1.15) {
                 r.keep = r.usable = false;
-                continue;
+                return false;
             }
         }
-        pts[q] = {c.cx + best * r.dx, c.cy + best * r.dy};
-        withEdge.push_back(int(q));
+        pt = {c.cx + best * r.dx, c.cy + best * r.dy};
+        return true;
     }
-    const int ne = int(withEdge.size());
-    if (ne < 12)
-        return std::nullopt;
-    auto localSigma = [&](const std::vector<double> &ordered) {
-        std::vector<double> diffs;
-        for (std::size_t i = 1; i < ordered.size(); ++i)
-            diffs.push_back((ordered[i] - ordered[i - 1]) / std::sqrt(2.0));
-        return RobustSigma(std::move(diffs));
-    };
+
+    // The circle a tight consensus of the half-level points lies on; only
+    // their profiles stay kept. False when too few agree.
+    bool consensusCircle(const std::vector<Point> &pts, const std::vector<int> &withEdge, std::array<double, 3> &c2)
     {
+        const int ne = int(withEdge.size());
         std::vector<double> radii;
         for (int q : withEdge)
             radii.push_back(std::hypot(pts[q].x - c.cx, pts[q].y - c.cy));
-        const double tau = std::clamp(3 * localSigma(radii), 0.12, 1.0);
+        const double tau = std::clamp(3 * LocalSigma(radii), 0.12, 1.0);
         Rng rng;
         int bestCount = 0;
         double bx = c.cx, by = c.cy, br = c.r;
@@ -664,7 +697,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             }
         }
         if (bestCount < 12)
-            return std::nullopt;
+            return false;
         std::vector<Point> in;
         for (Ray &r : rs)
             r.keep = false;
@@ -674,160 +707,164 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                 in.push_back(pts[q]);
             }
         if (!GeometricCircle(in, bx, by, br))
-            return std::nullopt;
+            return false;
         c2 = {bx, by, br};
+        return true;
     }
 
-    Eigen::Vector4d prm(c2[0], c2[1], c2[2], 1.0); // centre, radius of the half level, blur
-    const NormalTable &normal = Normal();
-    Eigen::Matrix4d JtJ;
-    double sse = 0;
-    int nUsed = 0;
-    auto pos = [&](const Ray &r, int j, double &x, double &y) {
-        const double rho = c.r - W + r.jitter + j * h;
-        x = c.cx + rho * r.dx;
-        y = c.cy + rho * r.dy;
-    };
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            // Levels right beside the edge, clear of its blur.
-            const double sb = std::max(prm(3), 0.3);
-            for (std::size_t q = 0; q < rs.size(); ++q) {
-                Ray &r = rs[q];
-                std::vector<double> in, out;
-                double shoulder = 0, expected = 0;
-                int nShoulder = 0;
-                for (int j = 0; j < n; ++j) {
-                    double x, y;
-                    pos(r, j, x, y);
-                    const double e = Dist(x - prm(0), y - prm(1)) - prm(2);
-                    if (e >= -3 * sb - 2.5 && e <= -3 * sb)
-                        in.push_back(val[q * n + j]);
-                    else if (e >= 3 * sb && e <= 3 * sb + 2.5)
-                        out.push_back(val[q * n + j]);
-                    else if (e >= -2.5 * sb && e <= -sb) {
-                        shoulder += val[q * n + j];
-                        double cdf, pdf;
-                        normal.at(-e / sb, cdf, pdf);
-                        expected += cdf;
-                        ++nShoulder;
-                    }
-                }
-                if (in.size() < 3)
-                    in.assign(val.begin() + q * n, val.begin() + q * n + plate);
-                if (out.size() < 3)
-                    out.assign(val.begin() + q * n + n - plate, val.begin() + q * n + n);
-                r.inner = Median(in);
-                r.outer = Median(out);
-                // Inside the edge the profile must rise to its plateau as the
-                // edge alone would: not so where a crescent's horn is thinner
-                // than the blur, or a sea darkens the plateau.
-                if (nShoulder > 0 &&
-                    std::abs((shoulder / nShoulder - r.outer) / (r.inner - r.outer) - expected / nShoulder) > 0.04)
-                    r.usable = r.keep = false;
-                if (c.polarity * (r.inner - r.outer) <= 0)
-                    r.keep = false;
-            }
-        }
-        for (int it = 0; it < 4; ++it) {
-            JtJ.setZero();
-            Eigen::Vector4d Jtr = Eigen::Vector4d::Zero();
-            sse = 0;
-            nUsed = 0;
-            for (std::size_t q = 0; q < rs.size(); ++q) {
-                Ray &r = rs[q];
-                const double span = r.inner - r.outer;
-                if (c.polarity * span <= 0) {
-                    r.keep = false;
-                    r.rms = 1e9;
-                    continue;
-                }
-                // This profile's own shift and widening against the model.
-                Eigen::Matrix2d A = Eigen::Matrix2d::Zero();
-                Eigen::Vector2d b = Eigen::Vector2d::Zero();
-                double srr = 0;
-                int cnt = 0;
-                for (int j = 0; j < n; ++j) {
-                    double x, y;
-                    pos(r, j, x, y);
-                    const double ddx = x - prm(0), ddy = y - prm(1);
-                    const double d = std::max(std::sqrt(ddx * ddx + ddy * ddy), 1e-9);
-                    const double t = (prm(2) - d) / prm(3);
-                    if (std::abs(t) > 5)
-                        continue;
+    // Levels right beside the edge, clear of its blur.
+    void relevel()
+    {
+        const NormalTable &normal = Normal();
+        const double sb = std::max(prm(3), 0.3);
+        for (std::size_t q = 0; q < rs.size(); ++q) {
+            Ray &r = rs[q];
+            std::vector<double> in, out;
+            double shoulder = 0, expected = 0;
+            int nShoulder = 0;
+            for (int j = 0; j < n; ++j) {
+                double x, y;
+                pos(r, j, x, y);
+                const double e = Dist(x - prm(0), y - prm(1)) - prm(2);
+                if (e >= -3 * sb - 2.5 && e <= -3 * sb)
+                    in.push_back(val[q * n + j]);
+                else if (e >= 3 * sb && e <= 3 * sb + 2.5)
+                    out.push_back(val[q * n + j]);
+                else if (e >= -2.5 * sb && e <= -sb) {
+                    shoulder += val[q * n + j];
                     double cdf, pdf;
-                    normal.at(t, cdf, pdf);
-                    const double res = (val[q * n + j] - r.outer) / span - cdf;
-                    const double g = pdf / prm(3);
-                    const Eigen::Vector2d a(g, -g * t);
-                    A.noalias() += a * a.transpose();
-                    b.noalias() += a * res;
-                    srr += res * res;
-                    ++cnt;
-                    if (r.keep) {
-                        const Eigen::Vector4d J(g * ddx / d, g * ddy / d, g, -g * t);
-                        JtJ.noalias() += J * J.transpose();
-                        Jtr.noalias() += J * res;
-                        sse += res * res;
-                        ++nUsed;
-                    }
+                    normal.at(-e / sb, cdf, pdf);
+                    expected += cdf;
+                    ++nShoulder;
                 }
-                const Eigen::Vector2d sw = A.ldlt().solve(b);
-                const bool solved = cnt > 3 && sw.allFinite();
-                r.delta = solved ? sw(0) : 1e9;
-                r.widen = solved ? sw(1) : 1e9;
-                r.rms = cnt > 3 ? std::sqrt(srr / cnt) : 1e9;
             }
-            if (nUsed < 48)
-                return std::nullopt;
-            const Eigen::Vector4d step = JtJ.ldlt().solve(Jtr);
-            if (!step.allFinite())
-                return std::nullopt;
-            prm += step;
-            prm(3) = std::clamp(prm(3), 0.1, W / 2);
-            if (!prm.allFinite() || prm(2) <= 1)
-                return std::nullopt;
-            // Profiles that are no clean edge (a cusp, a label, a crater on the
-            // limb) or whose edge lies off the circle leave the fit.
-            // A limb is the sharpest edge about: a profile much wider than
-            // the sharper ones is a terminator lying along the limb.
-            std::vector<double> rms, del, wid;
-            for (const Ray &r : rs)
-                if (r.keep) {
-                    rms.push_back(r.rms);
-                    del.push_back(r.delta);
-                    wid.push_back(r.widen);
-                }
-            const double sigDel = localSigma(del), sigWid = localSigma(wid);
-            std::vector<double> sortedWid = wid;
-            std::sort(sortedWid.begin(), sortedWid.end());
-            const double sharp = sortedWid.empty() ? 0 : sortedWid[sortedWid.size() / 4];
-            const double medRms = Median(rms), medDel = Median(del);
-            for (Ray &r : rs)
-                r.keep = r.usable && r.rms <= std::max(2.5 * medRms, 0.01) &&
-                         std::abs(r.delta - medDel) <= std::max(3 * sigDel, 0.03) &&
-                         r.widen - sharp <= std::max(3 * sigWid, 0.03 * prm(3));
-            if (it >= 1 && step.head<3>().norm() < 1e-3)
-                break;
+            if (in.size() < 3)
+                in.assign(val.begin() + q * n, val.begin() + q * n + plate);
+            if (out.size() < 3)
+                out.assign(val.begin() + q * n + n - plate, val.begin() + q * n + n);
+            r.inner = Median(in);
+            r.outer = Median(out);
+            // Inside the edge the profile must rise to its plateau as the
+            // edge alone would: not so where a crescent's horn is thinner
+            // than the blur, or a sea darkens the plateau.
+            if (nShoulder > 0 &&
+                std::abs((shoulder / nShoulder - r.outer) / (r.inner - r.outer) - expected / nShoulder) > 0.04)
+                r.usable = r.keep = false;
+            if (c.polarity * (r.inner - r.outer) <= 0)
+                r.keep = false;
         }
     }
-    int kept = 0;
-    std::vector<double> del;
-    Eigen::Matrix3d AtA = Eigen::Matrix3d::Zero();
-    for (const Ray &r : rs)
-        if (r.keep) {
-            ++kept;
-            del.push_back(r.delta);
-            const Eigen::Vector3d a(r.dx, r.dy, 1);
-            AtA.noalias() += a * a.transpose();
+
+    // Profile q against the model: its own shift, widening and rms; a kept
+    // one adds to the normal equations of the whole fit.
+    void fitProfile(std::size_t q, Eigen::Vector4d &Jtr)
+    {
+        const NormalTable &normal = Normal();
+        Ray &r = rs[q];
+        const double span = r.inner - r.outer;
+        if (c.polarity * span <= 0) {
+            r.keep = false;
+            r.rms = 1e9;
+            return;
         }
-    const double rmsAll = std::sqrt(sse / std::max(1, nUsed));
+        Eigen::Matrix2d A = Eigen::Matrix2d::Zero();
+        Eigen::Vector2d b = Eigen::Vector2d::Zero();
+        double srr = 0;
+        int cnt = 0;
+        for (int j = 0; j < n; ++j) {
+            double x, y;
+            pos(r, j, x, y);
+            const double ddx = x - prm(0), ddy = y - prm(1);
+            const double d = std::max(std::sqrt(ddx * ddx + ddy * ddy), 1e-9);
+            const double t = (prm(2) - d) / prm(3);
+            if (std::abs(t) > 5)
+                continue;
+            double cdf, pdf;
+            normal.at(t, cdf, pdf);
+            const double res = (val[q * n + j] - r.outer) / span - cdf;
+            const double g = pdf / prm(3);
+            const Eigen::Vector2d a(g, -g * t);
+            A.noalias() += a * a.transpose();
+            b.noalias() += a * res;
+            srr += res * res;
+            ++cnt;
+            if (r.keep) {
+                const Eigen::Vector4d J(g * ddx / d, g * ddy / d, g, -g * t);
+                JtJ.noalias() += J * J.transpose();
+                Jtr.noalias() += J * res;
+                sse += res * res;
+                ++nUsed;
+            }
+        }
+        const Eigen::Vector2d sw = A.ldlt().solve(b);
+        const bool solved = cnt > 3 && sw.allFinite();
+        r.delta = solved ? sw(0) : 1e9;
+        r.widen = solved ? sw(1) : 1e9;
+        r.rms = cnt > 3 ? std::sqrt(srr / cnt) : 1e9;
+    }
+
+    // Profiles that are no clean edge (a cusp, a label, a crater on the
+    // limb) or whose edge lies off the circle leave the fit.
+    // A limb is the sharpest edge about: a profile much wider than
+    // the sharper ones is a terminator lying along the limb.
+    void prune()
+    {
+        std::vector<double> rms, del, wid;
+        for (const Ray &r : rs)
+            if (r.keep) {
+                rms.push_back(r.rms);
+                del.push_back(r.delta);
+                wid.push_back(r.widen);
+            }
+        const double sigDel = LocalSigma(del), sigWid = LocalSigma(wid);
+        std::vector<double> sortedWid = wid;
+        std::sort(sortedWid.begin(), sortedWid.end());
+        const double sharp = sortedWid.empty() ? 0 : sortedWid[sortedWid.size() / 4];
+        const double medRms = Median(rms), medDel = Median(del);
+        for (Ray &r : rs)
+            r.keep = r.usable && r.rms <= std::max(2.5 * medRms, 0.01) &&
+                     std::abs(r.delta - medDel) <= std::max(3 * sigDel, 0.03) &&
+                     r.widen - sharp <= std::max(3 * sigWid, 0.03 * prm(3));
+    }
+
+    // Gauss-Newton on all kept profiles from prm, in two passes (the second
+    // with levels beside the edge). False when the fit breaks down.
+    bool fitModel()
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                relevel();
+            for (int it = 0; it < 4; ++it) {
+                JtJ.setZero();
+                Eigen::Vector4d Jtr = Eigen::Vector4d::Zero();
+                sse = 0;
+                nUsed = 0;
+                for (std::size_t q = 0; q < rs.size(); ++q)
+                    fitProfile(q, Jtr);
+                if (nUsed < 48)
+                    return false;
+                const Eigen::Vector4d step = JtJ.ldlt().solve(Jtr);
+                if (!step.allFinite())
+                    return false;
+                prm += step;
+                prm(3) = std::clamp(prm(3), 0.1, W / 2);
+                if (!prm.allFinite() || prm(2) <= 1)
+                    return false;
+                prune();
+                if (it >= 1 && step.head<3>().norm() < 1e-3)
+                    break;
+            }
+        }
+        return true;
+    }
+
     // A limb is seen along an arc, not at scattered places where a circle
     // happens to cross a pattern's edges: the longest run of 15-degree
     // sectors where a quarter of the profiles or more show it, a single
-    // sector missing (under a label, say) not ending the run.
-    int longest = 0;
+    // sector missing (under a label, say) not ending the run. In rays.
+    int longestArc() const
     {
+        int longest = 0;
         constexpr int kSectors = 24;
         std::array<int, kSectors> all{}, good{};
         for (int k = 0; k < rays; ++k)
@@ -844,45 +881,88 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                 run = 0;
             longest = std::max(longest, std::min(run, kSectors));
         }
-        longest = longest * rays / kSectors;
+        return longest * rays / kSectors;
     }
-    // The profiles must follow the edge model to within the image's noise
-    // (a pattern's edges cut at random places do not).
-    double medContrast = 0;
+
+    double medianContrast() const
     {
         std::vector<double> cs;
         for (const Ray &r : rs)
             if (r.keep)
                 cs.push_back(std::abs(r.inner - r.outer));
-        medContrast = Median(cs);
+        return Median(cs);
     }
-    const double rmsLimit = std::clamp(3 * c.noise / std::max(medContrast, 1e-300), 0.06, 0.25);
-    if (kept < 8 || kept < 0.1 * visible || longest * 6 < rays || !(rmsAll <= rmsLimit))
-        return std::nullopt;
-    if (std::hypot(prm(0) - start.cx, prm(1) - start.cy) > 0.5 * r0 || prm(2) < 0.5 * r0 || prm(2) > 1.7 * r0)
-        return std::nullopt;
 
-    // The half-level contour of a blurred disc lies inside its edge by
-    // blur² / (2 radius).
-    const double re = prm(2), sb = prm(3);
-    const double radius = re + sb * sb / (2 * re);
-    // Spread of the profiles' own edges about the circle: the radius's error.
-    const double sigDel = localSigma(del);
-    const Eigen::Matrix3d covEdge = sigDel * sigDel * AtA.ldlt().solve(Eigen::Matrix3d::Identity());
-    const Eigen::Matrix4d covModel = (sse / std::max(1, nUsed - 4)) * JtJ.ldlt().solve(Eigen::Matrix4d::Identity());
-    const double dR = 1 - sb * sb / (2 * re * re), dS = sb / re;
-    // Neighbouring samples share pixels: count the pixels, not the samples.
-    const double pixels = std::max(1.0, 2 * W * 2 * kPi * re * double(kept) / rays);
-    const double corr = std::max(1.0, double(nUsed) / pixels);
-    // Neighbouring profiles share pixels too, so their edges' spread
-    // understates the error: by a factor 1.3 on synthetic discs of all sizes.
-    const double var = 1.7 * dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
-    // An edge this uncertain is no limb worth a tenth of a pixel: most
-    // likely a terminator or blotches taken for part of it.
-    const double error = 2 * std::sqrt(std::max(0.0, var));
-    if (!(error <= 0.15 + 0.002 * 2 * radius))
+    // The fitted circle and its error, if the kept profiles show a limb.
+    std::optional<Result> result(const GreyImage &im) const
+    {
+        int kept = 0;
+        std::vector<double> del;
+        Eigen::Matrix3d AtA = Eigen::Matrix3d::Zero();
+        for (const Ray &r : rs)
+            if (r.keep) {
+                ++kept;
+                del.push_back(r.delta);
+                const Eigen::Vector3d a(r.dx, r.dy, 1);
+                AtA.noalias() += a * a.transpose();
+            }
+        const double rmsAll = std::sqrt(sse / std::max(1, nUsed));
+        const int longest = longestArc();
+        // The profiles must follow the edge model to within the image's noise
+        // (a pattern's edges cut at random places do not).
+        const double medContrast = medianContrast();
+        const double rmsLimit = std::clamp(3 * c.noise / std::max(medContrast, 1e-300), 0.06, 0.25);
+        if (kept < 8 || kept < 0.1 * visible || longest * 6 < rays || !(rmsAll <= rmsLimit))
+            return std::nullopt;
+        if (std::hypot(prm(0) - start.cx, prm(1) - start.cy) > 0.5 * r0 || prm(2) < 0.5 * r0 || prm(2) > 1.7 * r0)
+            return std::nullopt;
+
+        // The half-level contour of a blurred disc lies inside its edge by
+        // blur² / (2 radius).
+        const double re = prm(2), sb = prm(3);
+        const double radius = re + sb * sb / (2 * re);
+        // Spread of the profiles' own edges about the circle: the radius's error.
+        const double sigDel = LocalSigma(del);
+        const Eigen::Matrix3d covEdge = sigDel * sigDel * AtA.ldlt().solve(Eigen::Matrix3d::Identity());
+        const Eigen::Matrix4d covModel = (sse / std::max(1, nUsed - 4)) * JtJ.ldlt().solve(Eigen::Matrix4d::Identity());
+        const double dR = 1 - sb * sb / (2 * re * re), dS = sb / re;
+        // Neighbouring samples share pixels: count the pixels, not the samples.
+        const double pixels = std::max(1.0, 2 * W * 2 * kPi * re * double(kept) / rays);
+        const double corr = std::max(1.0, double(nUsed) / pixels);
+        // Neighbouring profiles share pixels too, so their edges' spread
+        // understates the error: by a factor 1.3 on synthetic discs of all sizes.
+        const double var = 1.7 * dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
+        // An edge this uncertain is no limb worth a tenth of a pixel: most
+        // likely a terminator or blotches taken for part of it.
+        const double error = 2 * std::sqrt(std::max(0.0, var));
+        if (!(error <= 0.15 + 0.002 * 2 * radius))
+            return std::nullopt;
+        return Checked(im, prm(0), prm(1), 2 * radius, error);
+    }
+};
+
+std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c)
+{
+    FineFit f(s, start, c);
+    if (!f.sampleProfiles())
         return std::nullopt;
-    return Checked(im, prm(0), prm(1), 2 * radius, error);
+    // Where each profile crosses its half level: points on the limb to a
+    // tenth of a pixel. A tight consensus among them separates the limb from
+    // edges that run close beside it (a gibbous terminator near the cusps).
+    std::vector<Point> pts(f.rs.size());
+    std::vector<int> withEdge;
+    for (std::size_t q = 0; q < f.rs.size(); ++q)
+        if (f.halfLevelPoint(q, pts[q]))
+            withEdge.push_back(int(q));
+    if (int(withEdge.size()) < 12)
+        return std::nullopt;
+    std::array<double, 3> c2{};
+    if (!f.consensusCircle(pts, withEdge, c2))
+        return std::nullopt;
+    f.prm = Eigen::Vector4d(c2[0], c2[1], c2[2], 1.0);
+    if (!f.fitModel())
+        return std::nullopt;
+    return f.result(im);
 }
 
 // ---------------------------------------------------------------- star pair
