@@ -214,32 +214,43 @@ struct CoarseFit {
     double noise; // of single pixels
 };
 
-// Edges along rays from the start centre, then the circle most of them agree on.
-std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
-{
-    const double r0 = start.diameter / 2;
-    // Few enough samples that a large image's memory is not the cost.
-    const int rays = std::clamp(int(std::lround(2 * kPi * r0 / 3)), 64, 180);
-    const double h = std::clamp(r0 / 120, 0.5, 6.0);
-    const double rhoA = std::max(0.5, 0.55 * r0 - 6), rhoB = 1.55 * r0 + 6;
-    const int n = int((rhoB - rhoA) / h) + 1;
-    const int m = std::max(1, int(std::lround(1.5 / h)));
+// Where the coarse fit samples: rays from the start centre, n samples of
+// step h from rhoA on each, edges taken over m samples either side.
+struct CoarseRays {
+    double r0;
+    int rays;
+    double h, rhoA, rhoB;
+    int n, m;
 
-    // Edge strength along each ray, positive where brighter inside.
-    std::vector<float> e(std::size_t(rays) * n, 0.f);
-    std::vector<int> len(rays, 0);
+    explicit CoarseRays(const Circle &start)
+        : r0(start.diameter / 2),
+          // Few enough samples that a large image's memory is not the cost.
+          rays(std::clamp(int(std::lround(2 * kPi * r0 / 3)), 64, 180)), h(std::clamp(r0 / 120, 0.5, 6.0)),
+          rhoA(std::max(0.5, 0.55 * r0 - 6)), rhoB(1.55 * r0 + 6), n(int((rhoB - rhoA) / h) + 1),
+          m(std::max(1, int(std::lround(1.5 / h))))
+    {
+    }
+    // A different sub-step phase on every ray, so that the peak
+    // interpolation's bias does not add up around the circle.
+    double jitter(int k) const { return std::fmod(k * 0.6180339887498949, 1.0) * h; }
+};
+
+// Edge strength along each ray into e (n per ray), positive where brighter
+// inside; len: the samples each ray has inside the image. Returns how many
+// strengths were set, and the range of the samples in vmin, vmax.
+std::size_t EdgeStrengths(const Sampler &s, const Circle &start, const CoarseRays &g, std::vector<float> &e,
+                          std::vector<int> &len, double &vmin, double &vmax)
+{
+    const int n = g.n, m = g.m;
     std::vector<double> v(n + 1);
     std::size_t strengths = 0;
-    double vmin = std::numeric_limits<double>::infinity(), vmax = -vmin;
-    for (int k = 0; k < rays; ++k) {
-        const double th = 2 * kPi * (k + 0.5) / rays;
+    for (int k = 0; k < g.rays; ++k) {
+        const double th = 2 * kPi * (k + 0.5) / g.rays;
         const double dx = std::cos(th), dy = std::sin(th);
-        // A different sub-step phase on every ray, so that the peak
-        // interpolation's bias does not add up around the circle.
-        const double jitter = std::fmod(k * 0.6180339887498949, 1.0) * h;
+        const double jitter = g.jitter(k);
         int j = 0;
         for (; j < n; ++j) {
-            const double rho = rhoA + jitter + j * h;
+            const double rho = g.rhoA + jitter + j * g.h;
             if (!s.at(start.cx + rho * dx, start.cy + rho * dy, v[j]))
                 break;
             vmin = std::min(vmin, v[j]);
@@ -257,81 +268,64 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
             ++strengths;
         }
     }
-    if (!(vmax > vmin) || strengths < 16)
-        return std::nullopt;
-    const double span = vmax - vmin;
-    if (!std::isfinite(span) || span <= 1e-6 * std::max(std::abs(vmax), std::abs(vmin)))
-        return std::nullopt;
-    // Edge strength is a difference of means of m samples; bilinear samples
-    // are no noisier than pixels.
-    const double noise = PixelNoise(s.im, start.cx, start.cy, rhoB);
-    const double thr = std::max(5 * noise * std::sqrt(2.0 / m), 1e-3 * span);
+    return strengths;
+}
 
-    // Up to kPerRay strongest local extrema per ray and polarity.
+// Up to kPerRay edges per ray and polarity (0: brighter inside), and the
+// circles they agree on.
+struct EdgeCandidates {
+    int rays = 0;
+    double tol = 0;
     std::array<std::vector<EdgeCandidate>, 2> cand;
     std::array<std::vector<int>, 2> count;
-    for (int p = 0; p < 2; ++p) {
-        cand[p].assign(std::size_t(rays) * kPerRay, {0, 0, 0});
-        count[p].assign(rays, 0);
-    }
-    for (int k = 0; k < rays; ++k) {
-        const float *ek = &e[std::size_t(k) * n];
-        const double th = 2 * kPi * (k + 0.5) / rays;
-        const double dx = std::cos(th), dy = std::sin(th);
-        const double jitter = std::fmod(k * 0.6180339887498949, 1.0) * h;
-        for (int i = m + 1; i + m + 1 < len[k]; ++i) {
-            for (int p = 0; p < 2; ++p) {
-                const double sg = p == 0 ? 1 : -1;
-                const double a = sg * ek[i - 1], b = sg * ek[i], c = sg * ek[i + 1];
-                if (!(b >= thr && b > a && b >= c))
-                    continue;
-                const double den = a - 2 * b + c;
-                const double off = den < 0 ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0.0;
-                const double rho = rhoA + jitter + (i + off) * h;
-                EdgeCandidate ec{float(start.cx + rho * dx), float(start.cy + rho * dy), float(b)};
-                EdgeCandidate *list = &cand[p][std::size_t(k) * kPerRay];
-                int &cnt = count[p][k];
-                if (cnt < kPerRay) {
-                    list[cnt++] = ec;
-                } else {
-                    int weakest = 0;
-                    for (int q = 1; q < kPerRay; ++q)
-                        if (list[q].strength < list[weakest].strength)
-                            weakest = q;
-                    if (list[weakest].strength < ec.strength)
-                        list[weakest] = ec;
-                }
-            }
+    std::array<std::vector<float>, 2> strongest;
+
+    const EdgeCandidate *list(int p, int k) const { return &cand[p][std::size_t(k) * kPerRay]; }
+
+    // Keeps the kPerRay strongest edges of ray k.
+    void add(int p, int k, const EdgeCandidate &ec)
+    {
+        EdgeCandidate *l = &cand[p][std::size_t(k) * kPerRay];
+        int &cnt = count[p][k];
+        if (cnt < kPerRay) {
+            l[cnt++] = ec;
+        } else {
+            int weakest = 0;
+            for (int q = 1; q < kPerRay; ++q)
+                if (l[q].strength < l[weakest].strength)
+                    weakest = q;
+            if (l[weakest].strength < ec.strength)
+                l[weakest] = ec;
         }
     }
 
-    int validRays = 0;
-    for (int k = 0; k < rays; ++k)
-        validRays += len[k] >= n / 2;
-    const int minInliers = std::max(10, int(0.3 * std::max(validRays, rays / 2)));
-    const double tol = std::max(0.4, 0.75 * h);
-
-    // Rays with an edge on the circle, and their weight: each edge's strength
-    // against the strongest on its ray, so the full contrast of the limb
-    // outweighs a sea's rim that happens to lie on some circle.
-    std::array<std::vector<float>, 2> strongest;
-    for (int p = 0; p < 2; ++p) {
-        strongest[p].assign(rays, 0.f);
-        for (int k = 0; k < rays; ++k)
-            for (int q = 0; q < count[p][k]; ++q)
-                strongest[p][k] = std::max(strongest[p][k], cand[p][std::size_t(k) * kPerRay + q].strength);
+    // Each edge's strength against the strongest on its ray, so the full
+    // contrast of the limb outweighs a sea's rim that happens to lie on some
+    // circle.
+    void findStrongest()
+    {
+        for (int p = 0; p < 2; ++p) {
+            strongest[p].assign(rays, 0.f);
+            for (int k = 0; k < rays; ++k)
+                for (int q = 0; q < count[p][k]; ++q)
+                    strongest[p][k] = std::max(strongest[p][k], cand[p][std::size_t(k) * kPerRay + q].strength);
+        }
     }
-    auto countInliers = [&](int p, double cx, double cy, double r, int every, std::vector<Point> *pts,
-                            std::vector<char> *flags, double *weight = nullptr) {
+
+    // Rays (every one of them) with an edge on the circle; optionally their
+    // edges, a flag per ray, and their summed weight.
+    int inliers(int p, double cx, double cy, double r, int every, std::vector<Point> *pts, std::vector<char> *flags,
+                double *weight = nullptr) const
+    {
         const double lo = std::max(0.0, r - tol), lo2 = lo * lo, hi2 = (r + tol) * (r + tol);
         int c = 0;
         double w = 0;
         for (int k = 0; k < rays; k += every) {
-            const EdgeCandidate *list = &cand[p][std::size_t(k) * kPerRay];
+            const EdgeCandidate *l = list(p, k);
             double best = tol;
             int bi = -1;
             for (int q = 0; q < count[p][k]; ++q) {
-                const double ex = list[q].x - cx, ey = list[q].y - cy, d2 = ex * ex + ey * ey;
+                const double ex = l[q].x - cx, ey = l[q].y - cy, d2 = ex * ex + ey * ey;
                 if (d2 <= lo2 || d2 >= hi2)
                     continue;
                 const double d = std::abs(std::sqrt(d2) - r);
@@ -344,28 +338,68 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
                 (*flags)[k] = bi >= 0;
             if (bi >= 0) {
                 ++c;
-                w += list[bi].strength / strongest[p][k];
+                w += l[bi].strength / strongest[p][k];
                 if (pts)
-                    pts->push_back({list[bi].x, list[bi].y});
+                    pts->push_back({l[bi].x, l[bi].y});
             }
         }
         if (weight)
             *weight = w;
         return c;
-    };
-    auto plausible = [&](double cx, double cy, double r) {
-        return std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) &&
-               std::hypot(cx - start.cx, cy - start.cy) <= 0.45 * r0 && r >= 0.6 * r0 && r <= 1.5 * r0;
-    };
+    }
+};
 
+// The strongest local extrema of edge strength above thr on each ray.
+EdgeCandidates PickEdges(const Circle &start, const CoarseRays &g, const std::vector<float> &e,
+                         const std::vector<int> &len, double thr)
+{
+    const int rays = g.rays, n = g.n, m = g.m;
+    EdgeCandidates ec;
+    ec.rays = rays;
+    for (int p = 0; p < 2; ++p) {
+        ec.cand[p].assign(std::size_t(rays) * kPerRay, {0, 0, 0});
+        ec.count[p].assign(rays, 0);
+    }
+    for (int k = 0; k < rays; ++k) {
+        const float *ek = &e[std::size_t(k) * n];
+        const double th = 2 * kPi * (k + 0.5) / rays;
+        const double dx = std::cos(th), dy = std::sin(th);
+        const double jitter = g.jitter(k);
+        for (int i = m + 1; i + m + 1 < len[k]; ++i) {
+            for (int p = 0; p < 2; ++p) {
+                const double sg = p == 0 ? 1 : -1;
+                const double a = sg * ek[i - 1], b = sg * ek[i], c = sg * ek[i + 1];
+                if (!(b >= thr && b > a && b >= c))
+                    continue;
+                const double den = a - 2 * b + c;
+                const double off = den < 0 ? std::clamp(0.5 * (a - c) / den, -0.5, 0.5) : 0.0;
+                const double rho = g.rhoA + jitter + (i + off) * g.h;
+                ec.add(p, k, {float(start.cx + rho * dx), float(start.cy + rho * dy), float(b)});
+            }
+        }
+    }
+    return ec;
+}
+
+bool PlausibleCoarse(const Circle &start, double r0, double cx, double cy, double r)
+{
+    return std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r) &&
+           std::hypot(cx - start.cx, cy - start.cy) <= 0.45 * r0 && r >= 0.6 * r0 && r <= 1.5 * r0;
+}
+
+// Circles through three edges of rays well apart, at random; the one whose
+// edges weigh most. Returns its score (0: none), its polarity in bestP.
+int BestThreePointCircle(const EdgeCandidates &ec, const Circle &start, double r0, int minInliers, int &bestP,
+                         double &bx, double &by, double &br)
+{
+    const int rays = ec.rays;
     Rng rng;
-    int bestScore = 0, bestP = 0;
+    int bestScore = 0;
     double bestWeight = 0;
-    double bx = 0, by = 0, br = 0;
     for (int p = 0; p < 2; ++p) {
         std::vector<int> withCand;
         for (int k = 0; k < rays; ++k)
-            if (count[p][k] > 0)
+            if (ec.count[p][k] > 0)
                 withCand.push_back(k);
         if (int(withCand.size()) < minInliers)
             continue;
@@ -378,9 +412,9 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
             };
             if (!apart(k1, k2) || !apart(k2, k3) || !apart(k1, k3))
                 continue;
-            const EdgeCandidate &a = cand[p][std::size_t(k1) * kPerRay + rng.below(count[p][k1])];
-            const EdgeCandidate &b = cand[p][std::size_t(k2) * kPerRay + rng.below(count[p][k2])];
-            const EdgeCandidate &c = cand[p][std::size_t(k3) * kPerRay + rng.below(count[p][k3])];
+            const EdgeCandidate &a = ec.list(p, k1)[rng.below(ec.count[p][k1])];
+            const EdgeCandidate &b = ec.list(p, k2)[rng.below(ec.count[p][k2])];
+            const EdgeCandidate &c = ec.list(p, k3)[rng.below(ec.count[p][k3])];
             Eigen::Matrix2d A;
             A << 2.0 * (b.x - a.x), 2.0 * (b.y - a.y), 2.0 * (c.x - a.x), 2.0 * (c.y - a.y);
             const Eigen::Vector2d rhs(double(b.x) * b.x - double(a.x) * a.x + double(b.y) * b.y - double(a.y) * a.y,
@@ -390,13 +424,13 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
                 continue;
             const Eigen::Vector2d ctr = lu.solve(rhs);
             const double r = std::hypot(a.x - ctr(0), a.y - ctr(1));
-            if (!plausible(ctr(0), ctr(1), r))
+            if (!PlausibleCoarse(start, r0, ctr(0), ctr(1), r))
                 continue;
             // A quarter of the rays first: most hypotheses are hopeless.
-            if (4 * countInliers(p, ctr(0), ctr(1), r, 4, nullptr, nullptr) < std::max(bestScore, minInliers) / 2)
+            if (4 * ec.inliers(p, ctr(0), ctr(1), r, 4, nullptr, nullptr) < std::max(bestScore, minInliers) / 2)
                 continue;
             double weight = 0;
-            const int score = countInliers(p, ctr(0), ctr(1), r, 1, nullptr, nullptr, &weight);
+            const int score = ec.inliers(p, ctr(0), ctr(1), r, 1, nullptr, nullptr, &weight);
             if (score >= minInliers && weight > bestWeight) {
                 bestWeight = weight;
                 bestScore = score;
@@ -407,34 +441,73 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
             }
         }
     }
-    if (bestScore < minInliers)
+    return bestScore;
+}
+
+// Edges along rays from the start centre, then the circle most of them agree on.
+std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
+{
+    const CoarseRays g(start);
+    const double r0 = g.r0;
+    const int rays = g.rays, n = g.n, m = g.m;
+
+    std::vector<float> e(std::size_t(rays) * n, 0.f);
+    std::vector<int> len(rays, 0);
+    double vmin = std::numeric_limits<double>::infinity(), vmax = -vmin;
+    const std::size_t strengths = EdgeStrengths(s, start, g, e, len, vmin, vmax);
+    if (!(vmax > vmin) || strengths < 16)
+        return std::nullopt;
+    const double span = vmax - vmin;
+    if (!std::isfinite(span) || span <= 1e-6 * std::max(std::abs(vmax), std::abs(vmin)))
+        return std::nullopt;
+    // Edge strength is a difference of means of m samples; bilinear samples
+    // are no noisier than pixels.
+    const double noise = PixelNoise(s.im, start.cx, start.cy, g.rhoB);
+    const double thr = std::max(5 * noise * std::sqrt(2.0 / m), 1e-3 * span);
+
+    EdgeCandidates ec = PickEdges(start, g, e, len, thr);
+
+    int validRays = 0;
+    for (int k = 0; k < rays; ++k)
+        validRays += len[k] >= n / 2;
+    const int minInliers = std::max(10, int(0.3 * std::max(validRays, rays / 2)));
+    const double tol = std::max(0.4, 0.75 * g.h);
+    ec.tol = tol;
+    ec.findStrongest();
+
+    int bestP = 0;
+    double bx = 0, by = 0, br = 0;
+    if (BestThreePointCircle(ec, start, r0, minInliers, bestP, bx, by, br) < minInliers)
         return std::nullopt;
 
     CoarseFit f{bx, by, br, bestP == 0 ? 1 : -1, std::vector<char>(rays, 0), rays, tol, noise};
     for (int round = 0; round < 2; ++round) {
         std::vector<Point> pts;
-        countInliers(bestP, f.cx, f.cy, f.r, 1, &pts, nullptr);
-        if (int(pts.size()) < minInliers || !GeometricCircle(pts, f.cx, f.cy, f.r) || !plausible(f.cx, f.cy, f.r))
+        ec.inliers(bestP, f.cx, f.cy, f.r, 1, &pts, nullptr);
+        if (int(pts.size()) < minInliers || !GeometricCircle(pts, f.cx, f.cy, f.r) ||
+            !PlausibleCoarse(start, r0, f.cx, f.cy, f.r))
             return std::nullopt;
     }
-    if (countInliers(bestP, f.cx, f.cy, f.r, 1, nullptr, &f.inlier) < minInliers)
+    if (ec.inliers(bestP, f.cx, f.cy, f.r, 1, nullptr, &f.inlier) < minInliers)
         return std::nullopt;
     return f;
+}
+
+// Robust spread of values in order along the limb, from neighbours'
+// differences: slow trends around the circle do not count.
+double LocalSigma(const std::vector<double> &ordered)
+{
+    std::vector<double> diffs;
+    for (std::size_t i = 1; i < ordered.size(); ++i)
+        diffs.push_back((ordered[i] - ordered[i - 1]) / std::sqrt(2.0));
+    return RobustSigma(std::move(diffs));
 }
 
 // The limb itself: a model of the blurred edge fitted to radial profiles
 // across it, only where the coarse fit found the limb. Each profile is scaled
 // between its own ground and disc levels, so seas and a sloping ground do not
 // shift it.
-std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c)
-{
-    const double r0 = start.diameter / 2;
-    const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), 64, 256);
-    const double W = std::min(3 * 2.2 + 3 + c.tol, 0.7 * c.r);
-    const double h = 0.5;
-    const int n = int(2 * W / h) + 1;
-    const int plate = 3;
-
+struct FineFit {
     struct Ray {
         int k;
         double dx, dy, jitter;
@@ -443,17 +516,49 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
         bool keep = true;
         bool usable = true; // false: no plateau beside the edge
     };
+
+    const Sampler &s;
+    const Circle &start;
+    const CoarseFit &c;
+    const double r0;
+    const int rays;
+    const double W;
+    const double h = 0.5;
+    const int n;
+    const int plate = 3;
+
     std::vector<Ray> rs;
-    std::vector<double> val;
+    std::vector<double> val; // n samples per profile
     int visible = 0;
-    for (int k = 0; k < rays; ++k) {
+    Eigen::Vector4d prm; // centre, radius of the half level, blur
+    Eigen::Matrix4d JtJ;
+    double sse = 0;
+    int nUsed = 0;
+
+    FineFit(const Sampler &s, const Circle &start, const CoarseFit &c)
+        : s(s), start(start), c(c), r0(start.diameter / 2), rays(std::clamp(int(std::lround(2 * kPi * c.r)), 64, 256)),
+          W(std::min(3 * 2.2 + 3 + c.tol, 0.7 * c.r)), n(int(2 * W / h) + 1)
+    {
+    }
+
+    void pos(const Ray &r, int j, double &x, double &y) const
+    {
+        const double rho = c.r - W + r.jitter + j * h;
+        x = c.cx + rho * r.dx;
+        y = c.cy + rho * r.dy;
+    }
+
+    // The profile of ray k, if all of it is in the image, the coarse fit saw
+    // the limb there and it has the disc's polarity.
+    void sampleRay(int k)
+    {
         const double th = 2 * kPi * (k + 0.5) / rays;
         const double dx = std::cos(th), dy = std::sin(th);
         const double jitter = std::fmod(k * 0.6180339887498949, 1.0) * h;
         const double ra = c.r - W + jitter, rb = ra + (n - 1) * h;
         double probe;
         if (ra <= 0 || !s.at(c.cx + ra * dx, c.cy + ra * dy, probe) || !s.at(c.cx + rb * dx, c.cy + rb * dy, probe))
-            continue;
+            return;
         ++visible;
         // Only where the coarse fit saw the limb.
         double a = std::atan2(c.cy + c.r * dy - start.cy, c.cx + c.r * dx - start.cx);
@@ -461,7 +566,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             a += 2 * kPi;
         const int ck = std::clamp(int(a / (2 * kPi) * c.rays), 0, c.rays - 1);
         if (!c.inlier[ck] && !c.inlier[(ck + 1) % c.rays] && !c.inlier[(ck + c.rays - 1) % c.rays])
-            continue;
+            return;
         const std::size_t first = val.size();
         val.resize(first + n);
         bool ok = true;
@@ -471,7 +576,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
         }
         if (!ok) {
             val.resize(first);
-            continue;
+            return;
         }
         // First levels: the disc's side near its brightest (darkest) inside,
         // so a thin crescent still counts; the ground's typical outside.
@@ -482,28 +587,31 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
         const double outer = Median(out);
         if (c.polarity * (inner - outer) <= 0) {
             val.resize(first);
-            continue;
+            return;
         }
         rs.push_back({k, dx, dy, jitter, inner, outer});
     }
-    if (int(rs.size()) < 12)
-        return std::nullopt;
-    std::array<double, 3> c2{};
+
+    // False with too few profiles.
+    bool sampleProfiles()
     {
+        for (int k = 0; k < rays; ++k)
+            sampleRay(k);
+        if (int(rs.size()) < 12)
+            return false;
         std::vector<double> cs;
         for (const Ray &r : rs)
             cs.push_back(std::abs(r.inner - r.outer));
         const double med = Median(cs);
         for (Ray &r : rs)
             r.keep = std::abs(r.inner - r.outer) >= 0.3 * med;
+        return true;
     }
 
-    // Where each profile crosses its half level: points on the limb to a
-    // tenth of a pixel. A tight consensus among them separates the limb from
-    // edges that run close beside it (a gibbous terminator near the cusps).
-    std::vector<Point> pts(rs.size());
-    std::vector<int> withEdge;
-    for (std::size_t q = 0; q < rs.size(); ++q) {
+    // Where profile q crosses its half level nearest the coarse circle, if
+    // it is kept and has a plateau inside the edge.
+    bool halfLevelPoint(std::size_t q, Point &pt)
+    {
         Ray &r = rs[q];
         const double *v = &val[q * n];
         const double span = r.inner - r.outer;
@@ -522,7 +630,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             }
         }
         if (bj < 0 || !r.keep)
-            continue;
+            return false;
         // The edge's width from its 80 % and 20 % points, then a plateau
         // inside it: a crescent's horn thinner than its blur has none.
         int j80 = bj, j20 = bj + 1;
@@ -541,26 +649,22 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             const double p = Median(plateau);
             if (p < 0.85 || p > 1.15) {
                 r.keep = r.usable = false;
-                continue;
+                return false;
             }
         }
-        pts[q] = {c.cx + best * r.dx, c.cy + best * r.dy};
-        withEdge.push_back(int(q));
+        pt = {c.cx + best * r.dx, c.cy + best * r.dy};
+        return true;
     }
-    const int ne = int(withEdge.size());
-    if (ne < 12)
-        return std::nullopt;
-    auto localSigma = [&](const std::vector<double> &ordered) {
-        std::vector<double> diffs;
-        for (std::size_t i = 1; i < ordered.size(); ++i)
-            diffs.push_back((ordered[i] - ordered[i - 1]) / std::sqrt(2.0));
-        return RobustSigma(std::move(diffs));
-    };
+
+    // The circle a tight consensus of the half-level points lies on; only
+    // their profiles stay kept. False when too few agree.
+    bool consensusCircle(const std::vector<Point> &pts, const std::vector<int> &withEdge, std::array<double, 3> &c2)
     {
+        const int ne = int(withEdge.size());
         std::vector<double> radii;
         for (int q : withEdge)
             radii.push_back(std::hypot(pts[q].x - c.cx, pts[q].y - c.cy));
-        const double tau = std::clamp(3 * localSigma(radii), 0.12, 1.0);
+        const double tau = std::clamp(3 * LocalSigma(radii), 0.12, 1.0);
         Rng rng;
         int bestCount = 0;
         double bx = c.cx, by = c.cy, br = c.r;
@@ -593,7 +697,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
             }
         }
         if (bestCount < 12)
-            return std::nullopt;
+            return false;
         std::vector<Point> in;
         for (Ray &r : rs)
             r.keep = false;
@@ -603,160 +707,164 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                 in.push_back(pts[q]);
             }
         if (!GeometricCircle(in, bx, by, br))
-            return std::nullopt;
+            return false;
         c2 = {bx, by, br};
+        return true;
     }
 
-    Eigen::Vector4d prm(c2[0], c2[1], c2[2], 1.0); // centre, radius of the half level, blur
-    const NormalTable &normal = Normal();
-    Eigen::Matrix4d JtJ;
-    double sse = 0;
-    int nUsed = 0;
-    auto pos = [&](const Ray &r, int j, double &x, double &y) {
-        const double rho = c.r - W + r.jitter + j * h;
-        x = c.cx + rho * r.dx;
-        y = c.cy + rho * r.dy;
-    };
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            // Levels right beside the edge, clear of its blur.
-            const double sb = std::max(prm(3), 0.3);
-            for (std::size_t q = 0; q < rs.size(); ++q) {
-                Ray &r = rs[q];
-                std::vector<double> in, out;
-                double shoulder = 0, expected = 0;
-                int nShoulder = 0;
-                for (int j = 0; j < n; ++j) {
-                    double x, y;
-                    pos(r, j, x, y);
-                    const double e = Dist(x - prm(0), y - prm(1)) - prm(2);
-                    if (e >= -3 * sb - 2.5 && e <= -3 * sb)
-                        in.push_back(val[q * n + j]);
-                    else if (e >= 3 * sb && e <= 3 * sb + 2.5)
-                        out.push_back(val[q * n + j]);
-                    else if (e >= -2.5 * sb && e <= -sb) {
-                        shoulder += val[q * n + j];
-                        double cdf, pdf;
-                        normal.at(-e / sb, cdf, pdf);
-                        expected += cdf;
-                        ++nShoulder;
-                    }
-                }
-                if (in.size() < 3)
-                    in.assign(val.begin() + q * n, val.begin() + q * n + plate);
-                if (out.size() < 3)
-                    out.assign(val.begin() + q * n + n - plate, val.begin() + q * n + n);
-                r.inner = Median(in);
-                r.outer = Median(out);
-                // Inside the edge the profile must rise to its plateau as the
-                // edge alone would: not so where a crescent's horn is thinner
-                // than the blur, or a sea darkens the plateau.
-                if (nShoulder > 0 &&
-                    std::abs((shoulder / nShoulder - r.outer) / (r.inner - r.outer) - expected / nShoulder) > 0.04)
-                    r.usable = r.keep = false;
-                if (c.polarity * (r.inner - r.outer) <= 0)
-                    r.keep = false;
-            }
-        }
-        for (int it = 0; it < 4; ++it) {
-            JtJ.setZero();
-            Eigen::Vector4d Jtr = Eigen::Vector4d::Zero();
-            sse = 0;
-            nUsed = 0;
-            for (std::size_t q = 0; q < rs.size(); ++q) {
-                Ray &r = rs[q];
-                const double span = r.inner - r.outer;
-                if (c.polarity * span <= 0) {
-                    r.keep = false;
-                    r.rms = 1e9;
-                    continue;
-                }
-                // This profile's own shift and widening against the model.
-                Eigen::Matrix2d A = Eigen::Matrix2d::Zero();
-                Eigen::Vector2d b = Eigen::Vector2d::Zero();
-                double srr = 0;
-                int cnt = 0;
-                for (int j = 0; j < n; ++j) {
-                    double x, y;
-                    pos(r, j, x, y);
-                    const double ddx = x - prm(0), ddy = y - prm(1);
-                    const double d = std::max(std::sqrt(ddx * ddx + ddy * ddy), 1e-9);
-                    const double t = (prm(2) - d) / prm(3);
-                    if (std::abs(t) > 5)
-                        continue;
+    // Levels right beside the edge, clear of its blur.
+    void relevel()
+    {
+        const NormalTable &normal = Normal();
+        const double sb = std::max(prm(3), 0.3);
+        for (std::size_t q = 0; q < rs.size(); ++q) {
+            Ray &r = rs[q];
+            std::vector<double> in, out;
+            double shoulder = 0, expected = 0;
+            int nShoulder = 0;
+            for (int j = 0; j < n; ++j) {
+                double x, y;
+                pos(r, j, x, y);
+                const double e = Dist(x - prm(0), y - prm(1)) - prm(2);
+                if (e >= -3 * sb - 2.5 && e <= -3 * sb)
+                    in.push_back(val[q * n + j]);
+                else if (e >= 3 * sb && e <= 3 * sb + 2.5)
+                    out.push_back(val[q * n + j]);
+                else if (e >= -2.5 * sb && e <= -sb) {
+                    shoulder += val[q * n + j];
                     double cdf, pdf;
-                    normal.at(t, cdf, pdf);
-                    const double res = (val[q * n + j] - r.outer) / span - cdf;
-                    const double g = pdf / prm(3);
-                    const Eigen::Vector2d a(g, -g * t);
-                    A.noalias() += a * a.transpose();
-                    b.noalias() += a * res;
-                    srr += res * res;
-                    ++cnt;
-                    if (r.keep) {
-                        const Eigen::Vector4d J(g * ddx / d, g * ddy / d, g, -g * t);
-                        JtJ.noalias() += J * J.transpose();
-                        Jtr.noalias() += J * res;
-                        sse += res * res;
-                        ++nUsed;
-                    }
+                    normal.at(-e / sb, cdf, pdf);
+                    expected += cdf;
+                    ++nShoulder;
                 }
-                const Eigen::Vector2d sw = A.ldlt().solve(b);
-                const bool solved = cnt > 3 && sw.allFinite();
-                r.delta = solved ? sw(0) : 1e9;
-                r.widen = solved ? sw(1) : 1e9;
-                r.rms = cnt > 3 ? std::sqrt(srr / cnt) : 1e9;
             }
-            if (nUsed < 48)
-                return std::nullopt;
-            const Eigen::Vector4d step = JtJ.ldlt().solve(Jtr);
-            if (!step.allFinite())
-                return std::nullopt;
-            prm += step;
-            prm(3) = std::clamp(prm(3), 0.1, W / 2);
-            if (!prm.allFinite() || prm(2) <= 1)
-                return std::nullopt;
-            // Profiles that are no clean edge (a cusp, a label, a crater on the
-            // limb) or whose edge lies off the circle leave the fit.
-            // A limb is the sharpest edge about: a profile much wider than
-            // the sharper ones is a terminator lying along the limb.
-            std::vector<double> rms, del, wid;
-            for (const Ray &r : rs)
-                if (r.keep) {
-                    rms.push_back(r.rms);
-                    del.push_back(r.delta);
-                    wid.push_back(r.widen);
-                }
-            const double sigDel = localSigma(del), sigWid = localSigma(wid);
-            std::vector<double> sortedWid = wid;
-            std::sort(sortedWid.begin(), sortedWid.end());
-            const double sharp = sortedWid.empty() ? 0 : sortedWid[sortedWid.size() / 4];
-            const double medRms = Median(rms), medDel = Median(del);
-            for (Ray &r : rs)
-                r.keep = r.usable && r.rms <= std::max(2.5 * medRms, 0.01) &&
-                         std::abs(r.delta - medDel) <= std::max(3 * sigDel, 0.03) &&
-                         r.widen - sharp <= std::max(3 * sigWid, 0.03 * prm(3));
-            if (it >= 1 && step.head<3>().norm() < 1e-3)
-                break;
+            if (in.size() < 3)
+                in.assign(val.begin() + q * n, val.begin() + q * n + plate);
+            if (out.size() < 3)
+                out.assign(val.begin() + q * n + n - plate, val.begin() + q * n + n);
+            r.inner = Median(in);
+            r.outer = Median(out);
+            // Inside the edge the profile must rise to its plateau as the
+            // edge alone would: not so where a crescent's horn is thinner
+            // than the blur, or a sea darkens the plateau.
+            if (nShoulder > 0 &&
+                std::abs((shoulder / nShoulder - r.outer) / (r.inner - r.outer) - expected / nShoulder) > 0.04)
+                r.usable = r.keep = false;
+            if (c.polarity * (r.inner - r.outer) <= 0)
+                r.keep = false;
         }
     }
-    int kept = 0;
-    std::vector<double> del;
-    Eigen::Matrix3d AtA = Eigen::Matrix3d::Zero();
-    for (const Ray &r : rs)
-        if (r.keep) {
-            ++kept;
-            del.push_back(r.delta);
-            const Eigen::Vector3d a(r.dx, r.dy, 1);
-            AtA.noalias() += a * a.transpose();
+
+    // Profile q against the model: its own shift, widening and rms; a kept
+    // one adds to the normal equations of the whole fit.
+    void fitProfile(std::size_t q, Eigen::Vector4d &Jtr)
+    {
+        const NormalTable &normal = Normal();
+        Ray &r = rs[q];
+        const double span = r.inner - r.outer;
+        if (c.polarity * span <= 0) {
+            r.keep = false;
+            r.rms = 1e9;
+            return;
         }
-    const double rmsAll = std::sqrt(sse / std::max(1, nUsed));
+        Eigen::Matrix2d A = Eigen::Matrix2d::Zero();
+        Eigen::Vector2d b = Eigen::Vector2d::Zero();
+        double srr = 0;
+        int cnt = 0;
+        for (int j = 0; j < n; ++j) {
+            double x, y;
+            pos(r, j, x, y);
+            const double ddx = x - prm(0), ddy = y - prm(1);
+            const double d = std::max(std::sqrt(ddx * ddx + ddy * ddy), 1e-9);
+            const double t = (prm(2) - d) / prm(3);
+            if (std::abs(t) > 5)
+                continue;
+            double cdf, pdf;
+            normal.at(t, cdf, pdf);
+            const double res = (val[q * n + j] - r.outer) / span - cdf;
+            const double g = pdf / prm(3);
+            const Eigen::Vector2d a(g, -g * t);
+            A.noalias() += a * a.transpose();
+            b.noalias() += a * res;
+            srr += res * res;
+            ++cnt;
+            if (r.keep) {
+                const Eigen::Vector4d J(g * ddx / d, g * ddy / d, g, -g * t);
+                JtJ.noalias() += J * J.transpose();
+                Jtr.noalias() += J * res;
+                sse += res * res;
+                ++nUsed;
+            }
+        }
+        const Eigen::Vector2d sw = A.ldlt().solve(b);
+        const bool solved = cnt > 3 && sw.allFinite();
+        r.delta = solved ? sw(0) : 1e9;
+        r.widen = solved ? sw(1) : 1e9;
+        r.rms = cnt > 3 ? std::sqrt(srr / cnt) : 1e9;
+    }
+
+    // Profiles that are no clean edge (a cusp, a label, a crater on the
+    // limb) or whose edge lies off the circle leave the fit.
+    // A limb is the sharpest edge about: a profile much wider than
+    // the sharper ones is a terminator lying along the limb.
+    void prune()
+    {
+        std::vector<double> rms, del, wid;
+        for (const Ray &r : rs)
+            if (r.keep) {
+                rms.push_back(r.rms);
+                del.push_back(r.delta);
+                wid.push_back(r.widen);
+            }
+        const double sigDel = LocalSigma(del), sigWid = LocalSigma(wid);
+        std::vector<double> sortedWid = wid;
+        std::sort(sortedWid.begin(), sortedWid.end());
+        const double sharp = sortedWid.empty() ? 0 : sortedWid[sortedWid.size() / 4];
+        const double medRms = Median(rms), medDel = Median(del);
+        for (Ray &r : rs)
+            r.keep = r.usable && r.rms <= std::max(2.5 * medRms, 0.01) &&
+                     std::abs(r.delta - medDel) <= std::max(3 * sigDel, 0.03) &&
+                     r.widen - sharp <= std::max(3 * sigWid, 0.03 * prm(3));
+    }
+
+    // Gauss-Newton on all kept profiles from prm, in two passes (the second
+    // with levels beside the edge). False when the fit breaks down.
+    bool fitModel()
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                relevel();
+            for (int it = 0; it < 4; ++it) {
+                JtJ.setZero();
+                Eigen::Vector4d Jtr = Eigen::Vector4d::Zero();
+                sse = 0;
+                nUsed = 0;
+                for (std::size_t q = 0; q < rs.size(); ++q)
+                    fitProfile(q, Jtr);
+                if (nUsed < 48)
+                    return false;
+                const Eigen::Vector4d step = JtJ.ldlt().solve(Jtr);
+                if (!step.allFinite())
+                    return false;
+                prm += step;
+                prm(3) = std::clamp(prm(3), 0.1, W / 2);
+                if (!prm.allFinite() || prm(2) <= 1)
+                    return false;
+                prune();
+                if (it >= 1 && step.head<3>().norm() < 1e-3)
+                    break;
+            }
+        }
+        return true;
+    }
+
     // A limb is seen along an arc, not at scattered places where a circle
     // happens to cross a pattern's edges: the longest run of 15-degree
     // sectors where a quarter of the profiles or more show it, a single
-    // sector missing (under a label, say) not ending the run.
-    int longest = 0;
+    // sector missing (under a label, say) not ending the run. In rays.
+    int longestArc() const
     {
+        int longest = 0;
         constexpr int kSectors = 24;
         std::array<int, kSectors> all{}, good{};
         for (int k = 0; k < rays; ++k)
@@ -773,45 +881,88 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
                 run = 0;
             longest = std::max(longest, std::min(run, kSectors));
         }
-        longest = longest * rays / kSectors;
+        return longest * rays / kSectors;
     }
-    // The profiles must follow the edge model to within the image's noise
-    // (a pattern's edges cut at random places do not).
-    double medContrast = 0;
+
+    double medianContrast() const
     {
         std::vector<double> cs;
         for (const Ray &r : rs)
             if (r.keep)
                 cs.push_back(std::abs(r.inner - r.outer));
-        medContrast = Median(cs);
+        return Median(cs);
     }
-    const double rmsLimit = std::clamp(3 * c.noise / std::max(medContrast, 1e-300), 0.06, 0.25);
-    if (kept < 8 || kept < 0.1 * visible || longest * 6 < rays || !(rmsAll <= rmsLimit))
-        return std::nullopt;
-    if (std::hypot(prm(0) - start.cx, prm(1) - start.cy) > 0.5 * r0 || prm(2) < 0.5 * r0 || prm(2) > 1.7 * r0)
-        return std::nullopt;
 
-    // The half-level contour of a blurred disc lies inside its edge by
-    // blur² / (2 radius).
-    const double re = prm(2), sb = prm(3);
-    const double radius = re + sb * sb / (2 * re);
-    // Spread of the profiles' own edges about the circle: the radius's error.
-    const double sigDel = localSigma(del);
-    const Eigen::Matrix3d covEdge = sigDel * sigDel * AtA.ldlt().solve(Eigen::Matrix3d::Identity());
-    const Eigen::Matrix4d covModel = (sse / std::max(1, nUsed - 4)) * JtJ.ldlt().solve(Eigen::Matrix4d::Identity());
-    const double dR = 1 - sb * sb / (2 * re * re), dS = sb / re;
-    // Neighbouring samples share pixels: count the pixels, not the samples.
-    const double pixels = std::max(1.0, 2 * W * 2 * kPi * re * double(kept) / rays);
-    const double corr = std::max(1.0, double(nUsed) / pixels);
-    // Neighbouring profiles share pixels too, so their edges' spread
-    // understates the error: by a factor 1.3 on synthetic discs of all sizes.
-    const double var = 1.7 * dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
-    // An edge this uncertain is no limb worth a tenth of a pixel: most
-    // likely a terminator or blotches taken for part of it.
-    const double error = 2 * std::sqrt(std::max(0.0, var));
-    if (!(error <= 0.15 + 0.002 * 2 * radius))
+    // The fitted circle and its error, if the kept profiles show a limb.
+    std::optional<Result> result(const GreyImage &im) const
+    {
+        int kept = 0;
+        std::vector<double> del;
+        Eigen::Matrix3d AtA = Eigen::Matrix3d::Zero();
+        for (const Ray &r : rs)
+            if (r.keep) {
+                ++kept;
+                del.push_back(r.delta);
+                const Eigen::Vector3d a(r.dx, r.dy, 1);
+                AtA.noalias() += a * a.transpose();
+            }
+        const double rmsAll = std::sqrt(sse / std::max(1, nUsed));
+        const int longest = longestArc();
+        // The profiles must follow the edge model to within the image's noise
+        // (a pattern's edges cut at random places do not).
+        const double medContrast = medianContrast();
+        const double rmsLimit = std::clamp(3 * c.noise / std::max(medContrast, 1e-300), 0.06, 0.25);
+        if (kept < 8 || kept < 0.1 * visible || longest * 6 < rays || !(rmsAll <= rmsLimit))
+            return std::nullopt;
+        if (std::hypot(prm(0) - start.cx, prm(1) - start.cy) > 0.5 * r0 || prm(2) < 0.5 * r0 || prm(2) > 1.7 * r0)
+            return std::nullopt;
+
+        // The half-level contour of a blurred disc lies inside its edge by
+        // blur² / (2 radius).
+        const double re = prm(2), sb = prm(3);
+        const double radius = re + sb * sb / (2 * re);
+        // Spread of the profiles' own edges about the circle: the radius's error.
+        const double sigDel = LocalSigma(del);
+        const Eigen::Matrix3d covEdge = sigDel * sigDel * AtA.ldlt().solve(Eigen::Matrix3d::Identity());
+        const Eigen::Matrix4d covModel = (sse / std::max(1, nUsed - 4)) * JtJ.ldlt().solve(Eigen::Matrix4d::Identity());
+        const double dR = 1 - sb * sb / (2 * re * re), dS = sb / re;
+        // Neighbouring samples share pixels: count the pixels, not the samples.
+        const double pixels = std::max(1.0, 2 * W * 2 * kPi * re * double(kept) / rays);
+        const double corr = std::max(1.0, double(nUsed) / pixels);
+        // Neighbouring profiles share pixels too, so their edges' spread
+        // understates the error: by a factor 1.3 on synthetic discs of all sizes.
+        const double var = 1.7 * dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
+        // An edge this uncertain is no limb worth a tenth of a pixel: most
+        // likely a terminator or blotches taken for part of it.
+        const double error = 2 * std::sqrt(std::max(0.0, var));
+        if (!(error <= 0.15 + 0.002 * 2 * radius))
+            return std::nullopt;
+        return Checked(im, prm(0), prm(1), 2 * radius, error);
+    }
+};
+
+std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c)
+{
+    FineFit f(s, start, c);
+    if (!f.sampleProfiles())
         return std::nullopt;
-    return Checked(im, prm(0), prm(1), 2 * radius, error);
+    // Where each profile crosses its half level: points on the limb to a
+    // tenth of a pixel. A tight consensus among them separates the limb from
+    // edges that run close beside it (a gibbous terminator near the cusps).
+    std::vector<Point> pts(f.rs.size());
+    std::vector<int> withEdge;
+    for (std::size_t q = 0; q < f.rs.size(); ++q)
+        if (f.halfLevelPoint(q, pts[q]))
+            withEdge.push_back(int(q));
+    if (int(withEdge.size()) < 12)
+        return std::nullopt;
+    std::array<double, 3> c2{};
+    if (!f.consensusCircle(pts, withEdge, c2))
+        return std::nullopt;
+    f.prm = Eigen::Vector4d(c2[0], c2[1], c2[2], 1.0);
+    if (!f.fitModel())
+        return std::nullopt;
+    return f.result(im);
 }
 
 // ---------------------------------------------------------------- star pair
@@ -822,60 +973,67 @@ struct Star {
     bool fitted = false;
 };
 
-// A pixel-integrated Gaussian on a flat ground, fitted by Levenberg-Marquardt.
-bool FitStar(const Sampler &s, Star &st, double sigma0)
+using StarParams = Eigen::Matrix<double, 5, 1>; // x0, y0, sigma, flux, ground
+using StarPixels = std::vector<std::array<double, 3>>; // x, y, value
+
+// The pixels within rad of the star's peak pixel.
+StarPixels StarPatch(const Sampler &s, const Star &st, int rad)
 {
     const int px = int(std::floor(st.x)), py = int(std::floor(st.y));
-    const int rad = std::clamp(int(std::ceil(3 * sigma0 + 2)), 3, 12);
-    std::vector<std::array<double, 3>> pix; // x, y, value
+    StarPixels pix;
     for (int y = py - rad; y <= py + rad; ++y)
         for (int x = px - rad; x <= px + rad; ++x) {
             double v;
             if (s.pixel(x, y, v))
                 pix.push_back({double(x), double(y), v});
         }
-    if (pix.size() < 16)
-        return false;
-    // Values relative to the star's ground and amplitude keep the sums tame.
-    const double scale = st.amp;
-    // x0, y0, sigma, flux, ground
-    Eigen::Matrix<double, 5, 1> p(st.x, st.y, sigma0, 2 * kPi * sigma0 * sigma0, 0.0);
-    auto model = [](const Eigen::Matrix<double, 5, 1> &q, double x, double y, Eigen::Matrix<double, 5, 1> *J) {
-        const double k = 0.70710678118654752440 / q(2);
-        const double ax = (x - q(0)) * k, bx = (x + 1 - q(0)) * k;
-        const double ay = (y - q(1)) * k, by = (y + 1 - q(1)) * k;
-        const double gx = 0.5 * (std::erf(bx) - std::erf(ax)), gy = 0.5 * (std::erf(by) - std::erf(ay));
-        if (J) {
-            const double c = 1 / std::sqrt(kPi);
-            const double eax = std::exp(-ax * ax), ebx = std::exp(-bx * bx);
-            const double eay = std::exp(-ay * ay), eby = std::exp(-by * by);
-            const double dgx_dx0 = -c * k * (ebx - eax), dgy_dy0 = -c * k * (eby - eay);
-            const double dgx_ds = -c / q(2) * (ebx * bx - eax * ax), dgy_ds = -c / q(2) * (eby * by - eay * ay);
-            (*J)(0) = q(3) * dgx_dx0 * gy;
-            (*J)(1) = q(3) * gx * dgy_dy0;
-            (*J)(2) = q(3) * (dgx_ds * gy + gx * dgy_ds);
-            (*J)(3) = gx * gy;
-            (*J)(4) = 1;
-        }
-        return q(4) + q(3) * gx * gy;
-    };
-    auto cost = [&](const Eigen::Matrix<double, 5, 1> &q) {
-        double c = 0;
-        for (const auto &pv : pix) {
-            const double r = (pv[2] - st.bg) / scale - model(q, pv[0], pv[1], nullptr);
-            c += r * r;
-        }
-        return c;
-    };
+    return pix;
+}
+
+// The pixel-integrated Gaussian at pixel (x, y), and its derivatives if J is given.
+double StarModel(const StarParams &q, double x, double y, StarParams *J)
+{
+    const double k = 0.70710678118654752440 / q(2);
+    const double ax = (x - q(0)) * k, bx = (x + 1 - q(0)) * k;
+    const double ay = (y - q(1)) * k, by = (y + 1 - q(1)) * k;
+    const double gx = 0.5 * (std::erf(bx) - std::erf(ax)), gy = 0.5 * (std::erf(by) - std::erf(ay));
+    if (J) {
+        const double c = 1 / std::sqrt(kPi);
+        const double eax = std::exp(-ax * ax), ebx = std::exp(-bx * bx);
+        const double eay = std::exp(-ay * ay), eby = std::exp(-by * by);
+        const double dgx_dx0 = -c * k * (ebx - eax), dgy_dy0 = -c * k * (eby - eay);
+        const double dgx_ds = -c / q(2) * (ebx * bx - eax * ax), dgy_ds = -c / q(2) * (eby * by - eay * ay);
+        (*J)(0) = q(3) * dgx_dx0 * gy;
+        (*J)(1) = q(3) * gx * dgy_dy0;
+        (*J)(2) = q(3) * (dgx_ds * gy + gx * dgy_ds);
+        (*J)(3) = gx * gy;
+        (*J)(4) = 1;
+    }
+    return q(4) + q(3) * gx * gy;
+}
+
+double StarCost(const StarPixels &pix, const Star &st, double scale, const StarParams &q)
+{
+    double c = 0;
+    for (const auto &pv : pix) {
+        const double r = (pv[2] - st.bg) / scale - StarModel(q, pv[0], pv[1], nullptr);
+        c += r * r;
+    }
+    return c;
+}
+
+// Levenberg-Marquardt from p; cur is the cost at p, on return at the
+// optimum. False on a step that is not finite.
+bool MinimiseStar(const StarPixels &pix, const Star &st, double scale, int rad, StarParams &p, double &cur)
+{
     double lambda = 1e-3;
-    double cur = cost(p);
     Eigen::Matrix<double, 5, 5> JtJ;
     for (int it = 0; it < 30; ++it) {
         JtJ.setZero();
-        Eigen::Matrix<double, 5, 1> Jtr = Eigen::Matrix<double, 5, 1>::Zero();
+        StarParams Jtr = StarParams::Zero();
         for (const auto &pv : pix) {
-            Eigen::Matrix<double, 5, 1> J;
-            const double r = (pv[2] - st.bg) / scale - model(p, pv[0], pv[1], &J);
+            StarParams J;
+            const double r = (pv[2] - st.bg) / scale - StarModel(p, pv[0], pv[1], &J);
             JtJ.noalias() += J * J.transpose();
             Jtr.noalias() += J * r;
         }
@@ -883,12 +1041,12 @@ bool FitStar(const Sampler &s, Star &st, double sigma0)
         for (int tries = 0; tries < 8 && !improved; ++tries) {
             Eigen::Matrix<double, 5, 5> A = JtJ;
             A.diagonal() *= 1 + lambda;
-            const Eigen::Matrix<double, 5, 1> step = A.ldlt().solve(Jtr);
+            const StarParams step = A.ldlt().solve(Jtr);
             if (!step.allFinite())
                 return false;
-            const Eigen::Matrix<double, 5, 1> q = p + step;
+            const StarParams q = p + step;
             // A width or flux out of all reason: a smaller step.
-            const double c2 = q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0 ? cost(q) : cur;
+            const double c2 = q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0 ? StarCost(pix, st, scale, q) : cur;
             if (c2 < cur) {
                 converged = step.head<2>().norm() < 1e-6;
                 p = q;
@@ -902,13 +1060,30 @@ bool FitStar(const Sampler &s, Star &st, double sigma0)
         if (!improved || converged)
             break;
     }
+    return true;
+}
+
+// A pixel-integrated Gaussian on a flat ground, fitted by Levenberg-Marquardt.
+bool FitStar(const Sampler &s, Star &st, double sigma0)
+{
+    const int rad = std::clamp(int(std::ceil(3 * sigma0 + 2)), 3, 12);
+    const StarPixels pix = StarPatch(s, st, rad);
+    if (pix.size() < 16)
+        return false;
+    // Values relative to the star's ground and amplitude keep the sums tame.
+    const double scale = st.amp;
+    StarParams p(st.x, st.y, sigma0, 2 * kPi * sigma0 * sigma0, 0.0);
+    double cur = StarCost(pix, st, scale, p);
+    if (!MinimiseStar(pix, st, scale, rad, p, cur))
+        return false;
     if (!p.allFinite() || std::hypot(p(0) - st.x, p(1) - st.y) > 3)
         return false;
     // Covariance at the optimum.
+    Eigen::Matrix<double, 5, 5> JtJ;
     JtJ.setZero();
     for (const auto &pv : pix) {
-        Eigen::Matrix<double, 5, 1> J;
-        model(p, pv[0], pv[1], &J);
+        StarParams J;
+        StarModel(p, pv[0], pv[1], &J);
         JtJ.noalias() += J * J.transpose();
     }
     const double s2 = cur / std::max<double>(1, double(pix.size()) - 5);
@@ -924,39 +1099,21 @@ bool FitStar(const Sampler &s, Star &st, double sigma0)
     return true;
 }
 
-} // namespace
+struct Peak {
+    double v;
+    int x, y;
+};
 
-std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start)
+// The annulus rIn..rOut about the start centre, every other pixel both ways:
+// a star of the narrowest size still leaves a third of its peak on one of
+// them. Keeps the brightest pixels in top (a min-heap on v) and a sample of
+// neighbours' differences for the noise in diffs.
+void ScanAnnulus(const GreyImage &image, const Circle &start, double rIn, double rOut, std::vector<Peak> &top,
+                 std::vector<double> &diffs)
 {
-    if (!UsableImage(image) || !UsableStart(image, start))
-        return std::nullopt;
-    const Sampler s{image};
-    const auto coarse = CoarseDisc(s, start);
-    if (!coarse)
-        return std::nullopt;
-    return FineDisc(s, image, start, *coarse);
-}
-
-std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
-{
-    if (!UsableImage(image) || !UsableStart(image, start))
-        return std::nullopt;
-    const Sampler s{image};
-    const double r0 = start.diameter / 2;
-    const double band = std::max(0.25 * r0, 4.0);
-    const double rIn = std::max(0.0, r0 - band), rOut = r0 + band;
-
-    // The annulus, every other pixel both ways: a star of the narrowest size
-    // still leaves a third of its peak on one of them.
-    struct Peak {
-        double v;
-        int x, y;
-    };
     const int y0 = std::max(0, int(std::floor(start.cy - rOut))), y1 = std::min(image.height - 1, int(std::ceil(start.cy + rOut)));
-    std::vector<Peak> top;
     const std::size_t keepTop = 400;
     auto worst = [](const Peak &a, const Peak &b) { return a.v > b.v; }; // min-heap on v
-    std::vector<double> diffs;
     const double area = kPi * (rOut * rOut - rIn * rIn) / 4;
     const std::uint32_t every = std::uint32_t(std::clamp(area / 8192, 1.0, 1024.0));
     std::uint32_t tick = 0;
@@ -995,36 +1152,43 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
             span(xi, xo);
         }
     }
-    if (top.size() < 2 || diffs.size() < 16)
-        return std::nullopt;
-    const double noise = RobustSigma(std::move(diffs)) / std::sqrt(2.0);
+}
 
-    // Each bright pixel climbs to its local maximum; a star is a maximum well
-    // above the ring around it, with nothing as bright on that ring.
+// From pixel (x, y) of value v uphill to its local maximum.
+void ClimbToMaximum(const Sampler &s, int &x, int &y, double &v)
+{
+    for (int step = 0; step < 32; ++step) {
+        int bx = x, by = y;
+        double bv = v;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                double w;
+                if (s.pixel(x + dx, y + dy, w) && w > bv) {
+                    bv = w;
+                    bx = x + dx;
+                    by = y + dy;
+                }
+            }
+        if (bx == x && by == y)
+            break;
+        x = bx;
+        y = by;
+        v = bv;
+    }
+}
+
+// Each bright pixel climbs to its local maximum; a star is a maximum well
+// above the ring around it, with nothing as bright on that ring. Maxima
+// that are no star are kept with amp -1.
+std::vector<Star> FindStars(const Sampler &s, std::vector<Peak> &top, double noise)
+{
     std::sort(top.begin(), top.end(), [](const Peak &a, const Peak &b) { return a.v > b.v; });
     std::vector<Star> stars;
     const double ringR = 9;
     for (const Peak &pk : top) {
         int x = pk.x, y = pk.y;
         double v = pk.v;
-        for (int step = 0; step < 32; ++step) {
-            int bx = x, by = y;
-            double bv = v;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    double w;
-                    if (s.pixel(x + dx, y + dy, w) && w > bv) {
-                        bv = w;
-                        bx = x + dx;
-                        by = y + dy;
-                    }
-                }
-            if (bx == x && by == y)
-                break;
-            x = bx;
-            y = by;
-            v = bv;
-        }
+        ClimbToMaximum(s, x, y, v);
         bool seen = false;
         for (const Star &st : stars)
             seen |= std::abs(st.x - (x + 0.5)) < 1 && std::abs(st.y - (y + 0.5)) < 1;
@@ -1047,16 +1211,14 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
         const bool star = amp > 7 * noise && amp > 0 && ringMax - bg < 0.5 * amp;
         stars.push_back({x + 0.5, y + 0.5, star ? amp : -1, bg});
     }
-    std::vector<Star> good;
-    for (const Star &st : stars)
-        if (st.amp > 0 && std::abs(std::hypot(st.x - start.cx, st.y - start.cy) - r0) <= band)
-            good.push_back(st);
-    std::sort(good.begin(), good.end(), [](const Star &a, const Star &b) { return a.amp > b.amp; });
-    if (good.size() > 24)
-        good.resize(24);
+    return stars;
+}
 
-    // The brightest pair on roughly opposite sides.
-    int bi = -1, bj = -1;
+// The brightest pair on roughly opposite sides of the start centre; false if none.
+bool OppositePair(const std::vector<Star> &good, const Circle &start, double r0, int &bi, int &bj)
+{
+    bi = -1;
+    bj = -1;
     double bestMin = 0;
     for (int i = 0; i < int(good.size()); ++i)
         for (int j = i + 1; j < int(good.size()); ++j) {
@@ -1075,27 +1237,71 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
                 bj = j;
             }
         }
-    if (bi < 0)
+    return bi >= 0;
+}
+
+// Initial width from the second moment around the peak.
+double StarWidth(const Sampler &s, const Star &st)
+{
+    double sw = 0, sr2 = 0;
+    const int px = int(std::floor(st.x)), py = int(std::floor(st.y));
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            double w;
+            if (!s.pixel(px + dx, py + dy, w))
+                continue;
+            w -= st.bg;
+            if (w <= 0.1 * st.amp)
+                continue;
+            sw += w;
+            sr2 += w * (dx * dx + dy * dy);
+        }
+    return sw > 0 ? std::clamp(std::sqrt(sr2 / sw / 2), 0.5, 4.0) : 1.0;
+}
+
+} // namespace
+
+std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start)
+{
+    if (!UsableImage(image) || !UsableStart(image, start))
+        return std::nullopt;
+    const Sampler s{image};
+    const auto coarse = CoarseDisc(s, start);
+    if (!coarse)
+        return std::nullopt;
+    return FineDisc(s, image, start, *coarse);
+}
+
+std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
+{
+    if (!UsableImage(image) || !UsableStart(image, start))
+        return std::nullopt;
+    const Sampler s{image};
+    const double r0 = start.diameter / 2;
+    const double band = std::max(0.25 * r0, 4.0);
+    const double rIn = std::max(0.0, r0 - band), rOut = r0 + band;
+
+    std::vector<Peak> top;
+    std::vector<double> diffs;
+    ScanAnnulus(image, start, rIn, rOut, top, diffs);
+    if (top.size() < 2 || diffs.size() < 16)
+        return std::nullopt;
+    const double noise = RobustSigma(std::move(diffs)) / std::sqrt(2.0);
+
+    const std::vector<Star> stars = FindStars(s, top, noise);
+    std::vector<Star> good;
+    for (const Star &st : stars)
+        if (st.amp > 0 && std::abs(std::hypot(st.x - start.cx, st.y - start.cy) - r0) <= band)
+            good.push_back(st);
+    std::sort(good.begin(), good.end(), [](const Star &a, const Star &b) { return a.amp > b.amp; });
+    if (good.size() > 24)
+        good.resize(24);
+
+    int bi, bj;
+    if (!OppositePair(good, start, r0, bi, bj))
         return std::nullopt;
     Star a = good[bi], b = good[bj];
-    // Initial width from the second moment around the peak.
-    auto width = [&](const Star &st) {
-        double sw = 0, sr2 = 0;
-        const int px = int(std::floor(st.x)), py = int(std::floor(st.y));
-        for (int dy = -4; dy <= 4; ++dy)
-            for (int dx = -4; dx <= 4; ++dx) {
-                double w;
-                if (!s.pixel(px + dx, py + dy, w))
-                    continue;
-                w -= st.bg;
-                if (w <= 0.1 * st.amp)
-                    continue;
-                sw += w;
-                sr2 += w * (dx * dx + dy * dy);
-            }
-        return sw > 0 ? std::clamp(std::sqrt(sr2 / sw / 2), 0.5, 4.0) : 1.0;
-    };
-    if (!FitStar(s, a, width(a)) || !FitStar(s, b, width(b)))
+    if (!FitStar(s, a, StarWidth(s, a)) || !FitStar(s, b, StarWidth(s, b)))
         return std::nullopt;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double sep = std::hypot(dx, dy);
