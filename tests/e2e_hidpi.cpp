@@ -27,6 +27,7 @@ const QColor kBeneath(255, 0, 255);
 double Scale = 1;
 // Functions that need a window manager (minimising, stacking) start openbox.
 bool WantWindowManager = false;
+xvfb::Server *Server = nullptr;
 
 int Dev(int logical)
 {
@@ -250,7 +251,11 @@ void TstHiDpiE2E::init()
         QSKIP("runs in a process of its own scale factor: e2e_hidpi function:<scale>");
     beneath_ = new Plain(kBeneath);
     beneath_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(beneath_, 20000)); // a busy machine, a window manager starting
+    QVERIFY(QTest::qWaitForWindowExposed(beneath_, 20000));
+    // The window manager comes once the window beneath is up: mapped while
+    // openbox was starting, that window was now and then never shown.
+    if (WantWindowManager)
+        QVERIFY(Server->StartWindowManager());
     CreateWindows();
     Form2->move(0, 0); // beside the overlays' square, which it would otherwise cover in part
 }
@@ -428,10 +433,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         WantWindowManager |= QByteArray(argv[i]).startsWith("shapeHolds");
     qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display())); // for the window manager
-    if (WantWindowManager && !x.StartWindowManager()) {
-        std::fprintf(stderr, "could not start openbox\n");
-        return 1;
-    }
+    Server = &x;
     qputenv("QT_SCALE_FACTOR", QByteArray::number(Scale));
     const int rc = testutil::ExecOnXServer<TstHiDpiE2E>(x.Display(), argc, argv);
     x.Stop();
