@@ -24,7 +24,17 @@ const QColor kLater(0, 255, 255);
 const QColor kRed(255, 0, 0);
 
 xvfb::Server *Server = nullptr;
-bool WantWindowManager = false;
+
+// The window manager starts once the program's first windows are up (mapped
+// while openbox was starting, a window was now and then never shown); it takes
+// over the windows already there.
+bool WindowManagerUp()
+{
+    static bool up = false;
+    if (!up)
+        up = Server->StartWindowManager();
+    return up;
+}
 
 QColor At(const QImage &img, QPoint p)
 {
@@ -148,6 +158,7 @@ void TstOverlayE2E::stayOnTopAboveAWindowRaisedLater()
     Form2->TabControl1->setCurrentIndex(1);
     Form2->cbHideMeasure->setChecked(true);
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QVERIFY(WindowManagerUp());
     const QPoint c = BaseCentre();
     // Without the option a program raised later covers the ring.
     Plain later(kLater, QRect(c.x() - 150, c.y() - 150, 300, 300));
@@ -186,6 +197,7 @@ void TstOverlayE2E::minimisingHidesTheOverlays()
     Form2->TabControl1->setCurrentIndex(1);
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    QVERIFY(WindowManagerUp());
     const QPoint c = BaseCentre();
     QVERIFY(RedAround(GrabScreen(), c, 100) > 500);
     // As the user does it: through the window manager.
@@ -210,14 +222,6 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display())); // for the window manager
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        WantWindowManager |= a.startsWith("stayOnTop") || a.startsWith("minimising");
-    }
-    if (WantWindowManager && !x.StartWindowManager()) {
-        std::fprintf(stderr, "could not start openbox\n");
-        return 1;
-    }
     const int rc = testutil::ExecOnXServer<TstOverlayE2E>(x.Display(), argc, argv);
     x.Stop();
     return rc;
