@@ -130,8 +130,10 @@ void TForm2::FinishFit(const QImage &image, const QString &error)
     pendingFit_.reset();
     for (TOverlayForm *w : Overlays())
         w->SetSeeThrough(false);
-    for (TOverlayForm *w : p.hidden)
-        w->show();
+    // Minimised meanwhile, the window keeps its circles hidden until restored.
+    if (!isMinimized())
+        for (TOverlayForm *w : p.hidden)
+            w->show();
     const TOverlayForm *w = Overlay(p.circle);
     // Moved, resized or deselected while the screen was read: the image is of another place.
     if (w->Left != p.left || w->Top != p.top || Shape(p.circle)->width() != p.diameter ||
