@@ -61,13 +61,10 @@ constexpr double kDiscDx = 13.3, kDiscDy = -7.6, kDiscDiameter = 194.8;
 
 // ---- the two programs inside the session
 
-// A native Wayland window over the whole output, painting Marker() in its
-// buffer's pixels; it says so once shown and stays until its input closes.
-int ShowPattern(int argc, char **argv)
+// Says "shown <width> <height> <ratio>" once the window is on the screen, then
+// keeps it there until the program's input closes (or `lifetimeMs` passes).
+int ShowUntilInputCloses(QApplication &app, QWidget &w, int lifetimeMs)
 {
-    QApplication app(argc, argv);
-    Pattern w;
-    w.showFullScreen();
     if (!QTest::qWaitForWindowExposed(&w, 10000))
         return 3;
     QTest::qWait(500);
@@ -75,8 +72,18 @@ int ShowPattern(int argc, char **argv)
     std::fflush(stdout);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    QTimer::singleShot(60000, &app, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(lifetimeMs, &app, [] { QCoreApplication::quit(); });
     return app.exec();
+}
+
+// A native Wayland window over the whole output, painting Marker() in its
+// buffer's pixels; it says so once shown and stays until its input closes.
+int ShowPattern(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Pattern w;
+    w.showFullScreen();
+    return ShowUntilInputCloses(app, w, 60000);
 }
 
 // What a user allows once in the desktop's dialog: screenshots by programs
@@ -199,15 +206,7 @@ int ShowDisc(int argc, char **argv)
     QApplication app(argc, argv);
     DiscWindow w;
     w.show();
-    if (!QTest::qWaitForWindowExposed(&w, 10000))
-        return 3;
-    QTest::qWait(500);
-    std::printf("shown %d %d %g\n", w.width(), w.height(), w.devicePixelRatioF());
-    std::fflush(stdout);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    QTimer::singleShot(90000, &app, [] { QCoreApplication::quit(); });
-    return app.exec();
+    return ShowUntilInputCloses(app, w, 90000);
 }
 
 // Pixels of the red or blue ring in a screenshot of the grey scene.
