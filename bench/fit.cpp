@@ -2,7 +2,7 @@
 // per kind of scene the rms and worst error of the diameter (or of the star
 // separation), the scenes it refused, false fits on images with nothing to
 // fit, and the time of the fit alone on 2000 x 2000 and 500 x 500 images.
-//   bench_fit [scenes per kind]   (default 200)
+//   bench_fit [scenes per kind] [seed]   (default 200 and 20261216)
 
 #include "overlay/fit.h"
 #include "scenes.h"
@@ -23,7 +23,7 @@ struct Tally {
     explicit Tally(std::string n) : name(std::move(n)) {}
     std::string name;
     int count = 0, refused = 0;
-    double sum2 = 0, worst = 0, pullSum2 = 0;
+    double sum2 = 0, worst = 0, pullSum2 = 0, reported2 = 0;
     std::string worstScene, refusedScenes;
     void add(const std::optional<fit::Result> &r, double truth, const std::string &scene = {})
     {
@@ -39,14 +39,16 @@ struct Tally {
         if (std::abs(e) > worst)
             worstScene = scene;
         worst = std::max(worst, std::abs(e));
+        reported2 += r->diameterError * r->diameterError;
         const double pull = e / std::max(r->diameterError, 1e-9);
         pullSum2 += pull * pull;
     }
     void print() const
     {
         const int n = count - refused;
-        std::printf("%-40s %6d %8d %10.4f %10.4f %10.2f\n", name.c_str(), count, refused, n ? std::sqrt(sum2 / n) : 0.0,
-                    worst, n ? std::sqrt(pullSum2 / n) : 0.0);
+        std::printf("%-40s %6d %8d %10.4f %10.4f %10.4f %8.2f\n", name.c_str(), count, refused,
+                    n ? std::sqrt(sum2 / n) : 0.0, worst, n ? std::sqrt(reported2 / n) : 0.0,
+                    n ? std::sqrt(pullSum2 / n) : 0.0);
         if (!worstScene.empty())
             std::printf("    worst: %s\n", worstScene.c_str());
         if (!refusedScenes.empty())
@@ -89,12 +91,12 @@ template <class F> std::vector<double> Times(int n, F &&once)
 int main(int argc, char **argv)
 {
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    std::mt19937_64 rng(20261216);
+    std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261216);
 
     std::printf("== accuracy (%d random scenes per kind; error of the diameter or separation, pixels;\n"
-                "   pull: rms of error / reported standard error)\n",
+                "   reported: rms of the standard error the fit reports; pull: rms of error / reported)\n",
                 n);
-    std::printf("%-40s %6s %8s %10s %10s %10s\n", "scene", "count", "refused", "rms", "worst", "pull");
+    std::printf("%-40s %6s %8s %10s %10s %10s %8s\n", "scene", "count", "refused", "rms", "worst", "reported", "pull");
     Tally discs{"discs r 8-1000, blur 0-2, bright and dark"}, small{"  of which r < 50"};
     for (int i = 0; i < n; ++i) {
         const double r = LogUniform(rng, 8, 1000), blur = Uniform(rng, 0, 2);

@@ -56,6 +56,8 @@ private slots:
     void phase_data();
     void phase();
     void phaseSet();
+    void nearlyFull_data();
+    void nearlyFull();
     void starPair_data();
     void starPair();
     void starPairSet();
@@ -185,6 +187,28 @@ void TstFit::phase()
     CheckSane(r, s.image.view());
     const double err = r->circle.diameter - 2 * radius;
     QVERIFY2(std::abs(err) <= 0.5, qPrintable(QString::number(err)));
+}
+
+void TstFit::nearlyFull_data()
+{
+    QTest::addColumn<int>("seed");
+    // Scenes where a circle through the terminator once won over the limb.
+    for (int seed : {1, 5, 40, 54})
+        QTest::addRow("seed %d", seed) << seed;
+}
+
+// A Moon a day from full: on one side the terminator runs a pixel or two
+// inside the limb. The circle is the limb's, to the accuracy of a full disc.
+void TstFit::nearlyFull()
+{
+    QFETCH(int, seed);
+    const double radius = 84;
+    const auto s = scenes::RandomPhase(radius, 0.7, 0.99, 3, seed);
+    const auto r = fit::FitDiscEdge(s.image.view(), s.start);
+    QVERIFY(r);
+    CheckSane(r, s.image.view());
+    const double err = r->circle.diameter - 2 * radius;
+    QVERIFY2(std::abs(err) <= 0.15, qPrintable(QString::number(err)));
 }
 
 void TstFit::phaseSet()

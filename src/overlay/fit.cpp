@@ -683,11 +683,17 @@ struct FineFit {
             const double r = std::hypot(a.x - ctr(0), a.y - ctr(1));
             if (!std::isfinite(r) || std::abs(r - c.r) > 2 * c.tol + 1 || std::hypot(ctr(0) - c.cx, ctr(1) - c.cy) > 2 * c.tol + 1)
                 continue;
+            // A terminator or a sea by the limb moves its edge inwards, never
+            // outwards: edges just outside a circle say it is too small, so
+            // they count against it. A circle through a terminator lying
+            // close inside the limb then loses to the limb.
             int cnt = 0;
             const double lo = std::max(0.0, r - tau), lo2 = lo * lo, hi2 = (r + tau) * (r + tau);
+            const double out2 = (r + 3 * tau) * (r + 3 * tau);
             for (int q : withEdge) {
                 const double ex = pts[q].x - ctr(0), ey = pts[q].y - ctr(1), d2 = ex * ex + ey * ey;
                 cnt += d2 > lo2 && d2 < hi2;
+                cnt -= d2 >= hi2 && d2 < out2;
             }
             if (cnt > bestCount) {
                 bestCount = cnt;
@@ -934,7 +940,29 @@ struct FineFit {
         const double var = 1.7 * dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
         // An edge this uncertain is no limb worth a tenth of a pixel: most
         // likely a terminator or blotches taken for part of it.
-        const double error = 2 * std::sqrt(std::max(0.0, var));
+        // Edges that stray from the circle along whole arcs (the last tenths
+        // of a terminator by the limb, levels thrown by a sea) are no noise
+        // that averages out: as much more error as the sectors' means
+        // stray beyond their noise.
+        constexpr int kSectors = 24;
+        std::array<double, kSectors> sum{};
+        std::array<int, kSectors> count{};
+        for (const Ray &r : rs)
+            if (r.keep) {
+                sum[r.k * kSectors / rays] += r.delta;
+                ++count[r.k * kSectors / rays];
+            }
+        const double medDel = Median(del);
+        double chi2 = 0;
+        int sectors = 0;
+        for (int i = 0; i < kSectors; ++i)
+            if (count[i] > 0) {
+                const double mean = sum[i] / count[i] - medDel;
+                chi2 += count[i] * mean * mean / std::max(sigDel * sigDel, 1e-12);
+                ++sectors;
+            }
+        const double systematic = sectors > 3 ? std::max(1.0, chi2 / (sectors - 3)) : 1.0;
+        const double error = 2 * std::sqrt(std::max(0.0, var * systematic));
         if (!(error <= 0.15 + 0.002 * 2 * radius))
             return std::nullopt;
         return Checked(im, prm(0), prm(1), 2 * radius, error);
