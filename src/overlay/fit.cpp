@@ -864,19 +864,21 @@ struct FineFit {
         return true;
     }
 
+    static constexpr int kSectors = 24; // of 15 degrees
+    int sector(int k) const { return k * kSectors / rays; }
+
     // A limb is seen along an arc, not at scattered places where a circle
-    // happens to cross a pattern's edges: the longest run of 15-degree
-    // sectors where a quarter of the profiles or more show it, a single
-    // sector missing (under a label, say) not ending the run. In rays.
+    // happens to cross a pattern's edges: the longest run of sectors where a
+    // quarter of the profiles or more show it, a single sector missing
+    // (under a label, say) not ending the run. In rays.
     int longestArc() const
     {
         int longest = 0;
-        constexpr int kSectors = 24;
         std::array<int, kSectors> all{}, good{};
         for (int k = 0; k < rays; ++k)
-            ++all[k * kSectors / rays];
+            ++all[sector(k)];
         for (const Ray &r : rs)
-            good[r.k * kSectors / rays] += r.keep;
+            good[sector(r.k)] += r.keep;
         auto seen = [&](int i) { return 4 * good[i % kSectors] >= all[i % kSectors]; };
         for (int i = 0, run = 0; i < 2 * kSectors; ++i) {
             if (seen(i))
@@ -938,19 +940,16 @@ struct FineFit {
         // Neighbouring profiles share pixels too, so their edges' spread
         // understates the error: by a factor 1.3 on synthetic discs of all sizes.
         const double var = 1.7 * dR * dR * covEdge(2, 2) + dS * dS * covModel(3, 3) * corr;
-        // An edge this uncertain is no limb worth a tenth of a pixel: most
-        // likely a terminator or blotches taken for part of it.
         // Edges that stray from the circle along whole arcs (the last tenths
         // of a terminator by the limb, levels thrown by a sea) are no noise
         // that averages out: as much more error as the sectors' means
         // stray beyond their noise.
-        constexpr int kSectors = 24;
         std::array<double, kSectors> sum{};
         std::array<int, kSectors> count{};
         for (const Ray &r : rs)
             if (r.keep) {
-                sum[r.k * kSectors / rays] += r.delta;
-                ++count[r.k * kSectors / rays];
+                sum[sector(r.k)] += r.delta;
+                ++count[sector(r.k)];
             }
         const double medDel = Median(del);
         double chi2 = 0;
@@ -963,6 +962,8 @@ struct FineFit {
             }
         const double systematic = sectors > 3 ? std::max(1.0, chi2 / (sectors - 3)) : 1.0;
         const double error = 2 * std::sqrt(std::max(0.0, var * systematic));
+        // An edge this uncertain is no limb worth a tenth of a pixel: most
+        // likely a terminator or blotches taken for part of it.
         if (!(error <= 0.15 + 0.002 * 2 * radius))
             return std::nullopt;
         return Checked(im, prm(0), prm(1), 2 * radius, error);
