@@ -210,6 +210,9 @@ void MinimiseAndRestore()
 {
     Form2->showMinimized();
     QTRY_VERIFY(!MainForm->isVisible());
+    // As a user would: restore once the window manager has iconified the
+    // window, or its late iconify undoes the restore.
+    QTRY_VERIFY(!Form2->windowHandle()->isExposed());
     Form2->showNormal();
     Form2->activateWindow();
     QTRY_VERIFY(MainForm->isVisible());
