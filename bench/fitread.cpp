@@ -96,12 +96,8 @@ int main(int argc, char *argv[])
     qunsetenv("WAYLAND_DISPLAY");
     qunsetenv("XDG_SESSION_TYPE");
     xvfb::Server server;
-    if (!server.Start(240, 260, int(1920 * scale), int(1080 * scale))) {
-        std::fprintf(stderr, "could not start Xvfb\n");
+    if (!server.StartForQt(240, 260, int(1920 * scale), int(1080 * scale)))
         return 1;
-    }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(server.Display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     CreateWindows();
     Form2->move(1500, 0);

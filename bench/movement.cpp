@@ -67,12 +67,8 @@ void ColourKeyCost()
 int main(int argc, char **argv)
 {
     xvfb::Server server;
-    if (!server.Start(180, 200, 1920, 1080)) {
-        std::fprintf(stderr, "could not start Xvfb\n");
+    if (!server.StartForQt(180, 200, 1920, 1080))
         return 1;
-    }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(server.Display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
     {
         QApplication app(argc, argv);
         CreateWindows();

@@ -42,12 +42,8 @@ int main(int argc, char *argv[])
     xvfb::Server server;
     if (argc == 3 && std::string(argv[1]) == "--scale") {
         const double scale = std::atof(argv[2]);
-        if (!server.Start(200, 220, int(std::lround(1920 * scale)), int(std::lround(1080 * scale)))) {
-            std::fprintf(stderr, "could not start Xvfb\n");
+        if (!server.StartForQt(200, 220, int(std::lround(1920 * scale)), int(std::lround(1080 * scale))))
             return 1;
-        }
-        qputenv("DISPLAY", QByteArray(":") + QByteArray::number(server.Display()));
-        qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("QT_SCALE_FACTOR", argv[2]);
         argc = 1;
     }

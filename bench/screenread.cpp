@@ -64,12 +64,8 @@ int main(int argc, char *argv[])
     qunsetenv("WAYLAND_DISPLAY");
     qunsetenv("XDG_SESSION_TYPE");
     xvfb::Server server;
-    if (!server.Start(220, 240, 3840, 2160)) {
-        std::fprintf(stderr, "could not start Xvfb\n");
+    if (!server.StartForQt(220, 240, 3840, 2160))
         return 1;
-    }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(server.Display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_SCALE_FACTOR", scale);
     QApplication app(argc, argv);
     Noise noise;

@@ -521,11 +521,21 @@ QString ReadLine(QProcess &p, int ms)
 class TstScreenReadWayland : public QObject {
     Q_OBJECT
 private slots:
+    void init();
     void portalUnderSway_data();
     void portalUnderSway();
     void fitUnderSway_data();
     void fitUnderSway();
 };
+
+void TstScreenReadWayland::init()
+{
+    if (const QStringList missing = Missing(); !missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("not installed (scripts/deps.sh test): ") + missing.join(QLatin1Char(' '))));
+    // Another program's screenshot is none of our business.
+    if (QFileInfo::exists(QString::fromLatin1(kPortalFile)))
+        QSKIP("/tmp/out.png, the wlroots portal's screenshot file, is in the way");
+}
 
 void TstScreenReadWayland::portalUnderSway_data()
 {
@@ -538,11 +548,6 @@ void TstScreenReadWayland::portalUnderSway_data()
 void TstScreenReadWayland::portalUnderSway()
 {
     QFETCH(int, scale);
-    if (const QStringList missing = Missing(); !missing.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("not installed (scripts/deps.sh test): ") + missing.join(QLatin1Char(' '))));
-    // Another program's screenshot is none of our business.
-    if (QFileInfo::exists(QString::fromLatin1(kPortalFile)))
-        QSKIP("/tmp/out.png, the wlroots portal's screenshot file, is in the way");
 
     SwaySession session;
     QString why;
@@ -619,10 +624,6 @@ void TstScreenReadWayland::fitUnderSway_data()
 void TstScreenReadWayland::fitUnderSway()
 {
     QFETCH(int, scale);
-    if (const QStringList missing = Missing(); !missing.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("not installed (scripts/deps.sh test): ") + missing.join(QLatin1Char(' '))));
-    if (QFileInfo::exists(QString::fromLatin1(kPortalFile)))
-        QSKIP("/tmp/out.png, the wlroots portal's screenshot file, is in the way");
 
     // The disc's window alone in the tiles, borderless, over the whole output;
     // the control window floats almost wholly off it, out of the way of the read.

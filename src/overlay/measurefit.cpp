@@ -108,14 +108,14 @@ void TForm2::btnFitCircleClick(QObject *)
     // Wayland compositor may draw an X window's whole rectangle whatever its
     // shape (wlroots does), so there they are hidden.
     if (screenread::OnWaylandDesktop()) {
-        for (TOverlayForm *w : Overlays())
-            if (w->isVisible()) {
-                w->hide();
-                p.hidden << w;
+        for (TOverlayForm *o : Overlays())
+            if (o->isVisible()) {
+                o->hide();
+                p.hidden << o;
             }
     } else {
-        for (TOverlayForm *w : Overlays())
-            w->SetSeeThrough(true);
+        for (TOverlayForm *o : Overlays())
+            o->SetSeeThrough(true);
     }
     pendingFit_ = p;
     QTimer::singleShot(kRepaintWaitMs, this, [this] {
@@ -128,15 +128,15 @@ void TForm2::FinishFit(const QImage &image, const QString &error)
 {
     const PendingFit p = *pendingFit_;
     pendingFit_.reset();
-    for (TOverlayForm *w : Overlays())
-        w->SetSeeThrough(false);
+    for (TOverlayForm *o : Overlays())
+        o->SetSeeThrough(false);
     // Minimised meanwhile, the window keeps its circles hidden until restored.
     if (!isMinimized())
-        for (TOverlayForm *w : p.hidden)
-            w->show();
-    const TOverlayForm *w = Overlay(p.circle);
+        for (TOverlayForm *o : p.hidden)
+            o->show();
+    TOverlayForm *overlay = Overlay(p.circle);
     // Moved, resized or deselected while the screen was read: the image is of another place.
-    if (w->Left != p.left || w->Top != p.top || Shape(p.circle)->width() != p.diameter ||
+    if (overlay->Left != p.left || overlay->Top != p.top || Shape(p.circle)->width() != p.diameter ||
         (p.circle == kBaseCircle) != BaseSelected)
         return;
     const auto target = p.target == 1 ? fitreport::Target::StarPair : fitreport::Target::DiscEdge;
@@ -168,7 +168,6 @@ void TForm2::FinishFit(const QImage &image, const QString &error)
     TrackBar3Change(TrackBar3);
     TrackBar1->setValue(bars.fine);
     TrackBar1Change(TrackBar1);
-    TOverlayForm *overlay = Overlay(p.circle);
     const int d = Shape(p.circle)->width();
     const double dpr = overlay->devicePixelRatioF();
     const int left = std::clamp(int(std::lround(fitted.cx - overlay::RingCentreOffset(overlay->width(), d, dpr))),

@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <csignal>
+#include <cstdio>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -81,6 +82,18 @@ public:
     {
         xvfb_ = xvfb::Start(first, last, width, height, display_);
         return xvfb_ > 0;
+    }
+    // Start, then point Qt's xcb platform at the server (before the
+    // QApplication is made); says why on standard error when it cannot.
+    bool StartForQt(int first, int last, int width, int height)
+    {
+        if (!Start(first, last, width, height)) {
+            std::fprintf(stderr, "could not start Xvfb\n");
+            return false;
+        }
+        qputenv("DISPLAY", QByteArray(":") + QByteArray::number(display_));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
     }
     // The window manager announces itself on the root window; wait for that.
     bool StartWindowManager()
