@@ -200,12 +200,17 @@ private:
 };
 
 // Tiled, not full screen: sway hides the floating windows of other programs
-// (the overlays) behind a full-screen one.
+// (the overlays) behind a full-screen one. Stacking desktops (KWin, GNOME
+// Shell) place a new window where they like: there "full" puts the disc over
+// the whole output, and the overlays stay above it once it loses the focus.
 int ShowDisc(int argc, char **argv)
 {
     QApplication app(argc, argv);
     DiscWindow w;
-    w.show();
+    if (argc > 2 && qstrcmp(argv[2], "full") == 0)
+        w.showFullScreen();
+    else
+        w.show();
     return ShowUntilInputCloses(app, w, 90000);
 }
 
@@ -281,20 +286,27 @@ int FitOverDisc(int argc, char **argv)
         std::printf("%s %d %lld %lld\n", name, rings, lastWith, firstWithout);
     };
     const QList<QWidget *> overlays{MainForm, MeasureForm, CompareForm};
-    ringsOff("repaint", [&] { seeThrough(true); });
-    seeThrough(false);
-    // As a reference, the same for the overlays taken off the screen.
-    ringsOff("unmap", [&] {
+    // grim needs a wlroots compositor; elsewhere (KWin, GNOME Shell) only the fits run.
+    if (RingPixelsOnScreen(square, probe) >= 0) {
+        ringsOff("repaint", [&] { seeThrough(true); });
+        seeThrough(false);
+        // As a reference, the same for the overlays taken off the screen.
+        ringsOff("unmap", [&] {
+            for (QWidget *w : overlays)
+                w->hide();
+        });
         for (QWidget *w : overlays)
-            w->hide();
-    });
-    for (QWidget *w : overlays)
-        w->show();
-    ringsOn();
+            w->show();
+        ringsOn();
+    } else {
+        QTest::qWait(500);
+    }
 
     // Fit to image as the user has it, then with the overlays out of the way.
     auto fit = [&](const char *name) {
-        const QString before = Form2->lblFitResult->text();
+        // A second fit may well write the same line as the first.
+        const QString before = QStringLiteral("(fitting)");
+        Form2->lblFitResult->setText(before);
         t.restart();
         QTest::mouseClick(Form2->btnFitCircle, Qt::LeftButton);
         for (QDeadlineTimer d(30000); Form2->lblFitResult->text() == before && !d.hasExpired();)
