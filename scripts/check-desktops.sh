@@ -39,7 +39,7 @@ for d in "${desktops[@]}"; do
     # when it asks nothing; without these modules it ends before it answers.
     kde) want+=(kwin-wayland xdg-desktop-portal-kde qtwayland5 qml-module-org-kde-kirigami2
                 qml-module-qtquick-controls2 qml-module-qtquick-layouts plasma-workspace) ;;
-    gnome) want+=(gnome-shell mutter xdg-desktop-portal-gnome) ;;
+    gnome) want+=(gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin dconf-service dconf-gsettings-backend) ;;
   esac
 done
 missing=()
@@ -94,21 +94,22 @@ prepare() { # desktop scale dir
 <auth>EXTERNAL</auth><servicedir>$dir/services</servicedir>
 <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
 EOF
-  # GNOME Shell wants a system bus too (logind, accounts): an empty one of its own.
+  # GNOME Shell wants a system bus too (logind, accounts): an empty one of its
+  # own, as open as the session's (a system bus's rules turn away its replies).
   cat >"$dir/system.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>system</type><keep_umask/><listen>unix:path=$dir/run/system_bus</listen>
+<busconfig><type>session</type><keep_umask/><listen>unix:path=$dir/run/system_bus</listen>
 <auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*"/><allow own="*"/></policy></busconfig>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
 EOF
   cp "$(dirname "$(realpath "$0")")/check-desktops-session.sh" "$dir/session.sh"
   chown -R "$user:$user" "$dir"
 }
 
 # Prints the lines of one run; returns 0 when the fit found the disc.
-run_one() { # desktop scale
-  local desktop=$1 scale=$2 dir rc
+run_one() { # desktop scale [GNOME's layout]
+  local desktop=$1 scale=$2 layout=${3:-} dir rc
   dir=$(mktemp -d /tmp/angulon-desktop-XXXXXX)
   prepare "$desktop" "$scale" "$dir"
   # X servers keep their sockets here; XWayland of an ordinary user cannot make it.
@@ -120,7 +121,7 @@ run_one() { # desktop scale
     env -i HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
     NO_AT_BRIDGE=1 XDG_CURRENT_DESKTOP=$current XDG_SESSION_TYPE=wayland \
     dbus-run-session --config-file="$dir/bus.conf" -- \
-    bash "$dir/session.sh" "$desktop" "$scale" "$dir" $width $height >"$dir/result" 2>"$dir/log" &
+    bash "$dir/session.sh" "$desktop" "$scale" "$dir" $width $height $layout >"$dir/result" 2>"$dir/log" &
   local pid=$!
   wait $pid
   rc=$?
@@ -128,7 +129,7 @@ run_one() { # desktop scale
   local left
   left=$(ps -o pid= -s "$pid" 2>/dev/null | tr -d ' ' | tr '\n' ' ')
   [ -n "$left" ] && kill -9 $left 2>/dev/null
-  report "$desktop" "$scale" "$dir" "$rc"
+  report "$desktop" "$scale${layout:+, $layout layout}" "$dir" "$rc"
   rc=$?
   if [ -n "${ANGULON_KEEP:-}" ]; then echo "  (kept $dir)"; else rm -rf "$dir"; fi
   return $rc
@@ -147,13 +148,15 @@ report() { # desktop scale dir rc
   shown=$(grep -h '^disc shown' "$res" | head -1)
   if [ -z "$shown" ]; then
     echo "  the disc window never showed"
-    echo "  last lines of the session's log:"; tail -n 15 "$dir/log" | sed 's/^/    /'
+    echo "  last lines of the session's log:"; tail -n 15 "$dir/log" "$dir/out/compositor.log" | sed 's/^/    /'
     return 1
   fi
   # disc shown <w> <h> <ratio>: the disc window's logical size and scale
   local dw dh
   read -r _ _ dw dh _ <<<"$shown"
   echo "  disc window: $dw x $dh logical pixels, ratio $(cut -d' ' -f5 <<<"$shown")"
+  local ex ey
+  read -r _ ex ey <<<"$(grep -h '^expect ' "$res" | head -1)"
   # read <n> <w> <h> <ratio> <ms> <turns>
   local reads
   reads=$(grep -h '^read read ' "$res" | awk '{printf "%s%s x %s px, ratio %s, %s ms", (NR > 1 ? "; " : ""), $4, $5, $6, $7}')
@@ -177,10 +180,8 @@ report() { # desktop scale dir rc
     local text="$*" d
     d=$(sed -n 's/^Base circle: disc edge, diameter \([0-9.,]*\).*/\1/p' <<<"$text" | tr , .)
     if [ -n "$d" ]; then
-      # The disc's centre, where the X server's pixels are the output's logical ones.
       awk -v d="$d" -v ms="$ms" -v ring="$ring" -v cx="$cx" -v cy="$cy" -v want="$disc" -v name="$name" \
-        -v ex="$(awk -v w="$dw" -v dx=$dx 'BEGIN{print w/2+dx}')" \
-        -v ey="$(awk -v h="$dh" -v dy=$dy 'BEGIN{print h/2+dy}')" 'BEGIN{
+        -v ex="$ex" -v ey="$ey" 'BEGIN{
           printf "  fit (%s overlays): diameter %.2f px, %+.2f from %.1f; circle %d px at (%.2f, %.2f), disc at (%.2f, %.2f); %d ms\n",
             name, d, d - want, want, ring, cx, cy, ex, ey, ms }'
       awk -v d="$d" -v want="$disc" 'BEGIN{exit !(d - want < 0.15 && want - d < 0.15)}' || ok=0
@@ -197,12 +198,12 @@ report() { # desktop scale dir rc
   shots=$(grep -h '^pictures ' "$res" | head -1)
   shots=${shots#pictures }
   if [ "$shots" = "0" ]; then
-    echo "  ~/Pictures: empty"
+    echo "  PNG files in the user's home: none"
   else
-    echo "  ~/Pictures: LEFT $(grep -h '^picture ' "$res" | sed 's/^picture //' | tr '\n' ' ')"
+    echo "  PNG files in the user's home: LEFT $(grep -h '^picture ' "$res" | sed 's/^picture //' | tr '\n' ' ')"
     ok=0
   fi
-  [ $ok = 1 ] || { echo "  last lines of the session's log:"; tail -n 15 "$dir/log" | sed 's/^/    /'; }
+  [ $ok = 1 ] || { echo "  last lines of the session's log:"; tail -n 15 "$dir/log" "$dir/out/compositor.log" | sed 's/^/    /'; }
   [ $ok = 1 ]
 }
 
@@ -215,7 +216,14 @@ for d in "${desktops[@]}"; do
       "$(version xdg-desktop-portal-gnome), xdg-desktop-portal $(version xdg-desktop-portal), Xwayland $(version xwayland)" ;;
   esac
   for scale in ${ANGULON_SCALES:-1 2}; do
-    run_one "$d" "$scale" || failed=1
+    if [ "$d" = gnome ] && [ "$scale" != 1 ]; then
+      # GNOME's default shows X11 windows unscaled; with mutter's
+      # scale-monitor-framebuffer it scales them as KWin and sway do.
+      run_one "$d" "$scale" physical || failed=1
+      run_one "$d" "$scale" logical || failed=1
+    else
+      run_one "$d" "$scale" || failed=1
+    fi
   done
 done
 exit $failed
