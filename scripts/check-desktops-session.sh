@@ -3,12 +3,16 @@
 # nobody within a private session bus. Starts the desktop headless, then the
 # disc window, the portal reads and the fit, and prints result lines:
 #   note <text>, disc shown <w> <h> <ratio>, expect <x> <y> (the disc's centre
-#   in X pixels), read <the --read line>, fit <the --fit line>,
+#   in Angulon's logical pixels), read <the --read line>, fit <the --fit line>,
 #   file gone|left <file the portal named>, pictures <count>, picture <file>
-# Usage: session.sh kde|gnome <scale> <folder> <width> <height> [physical|logical]
-# The layout is GNOME's: physical (its default) shows X11 windows unscaled,
-# logical (mutter's scale-monitor-framebuffer) scales them as KWin and sway do.
-desktop=$1 scale=$2 dir=$3 width=$4 height=$5 layout=${6:-physical}
+# Usage: session.sh kde|gnome <scale> <folder> <width> <height> [layout]
+# The layout says how X11 windows are scaled. GNOME: physical (its default)
+# leaves them unscaled and tells them the scale by Xft.dpi, as its settings
+# daemon does; logical (mutter's scale-monitor-framebuffer) scales them as KWin
+# and sway do. KDE: system (its default) scales them; themselves leaves them
+# unscaled with Xft.dpi, as Plasma's "Apply scaling themselves".
+desktop=$1 scale=$2 dir=$3 width=$4 height=$5 layout=${6:-}
+[ -n "$layout" ] || { [ "$desktop" = gnome ] && layout=physical || layout=system; }
 program="$dir/bin/e2e_screenread_wayland"
 socket=wayland-angulon
 log="$dir/out/compositor.log"
@@ -29,6 +33,11 @@ fi
 if [ "$desktop" = gnome ] && [ "$layout" = logical ]; then
   gsettings set org.gnome.mutter experimental-features "['scale-monitor-framebuffer']" >&2 ||
     note "could not set mutter's scale-monitor-framebuffer"
+fi
+
+if [ "$desktop" = kde ] && [ "$layout" = themselves ]; then
+  mkdir -p "$HOME/.config"
+  printf '[Xwayland]\nScale=%s\n' "$scale" >"$HOME/.config/kwinrc"
 fi
 
 case $desktop in
@@ -72,6 +81,11 @@ fi
 export DISPLAY WAYLAND_DISPLAY=$socket
 dbus-update-activation-environment DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE ${XAUTHORITY:+XAUTHORITY} >&2
 
+if [ "$scale" != 1 ] && { [ "$layout" = themselves ] || [ "$layout" = physical ]; }; then
+  xft=$((96 * scale))
+  echo "Xft.dpi: $xft" | xrdb -merge >&2 || note "xrdb failed"
+fi
+
 # GNOME Shell opens on its overview, where windows show shrunk.
 if [ "$desktop" = gnome ]; then
   for _ in $(seq 100); do grep -q 'GNOME Shell started' "$log" && break; sleep 0.1; done
@@ -96,6 +110,9 @@ if [ "$desktop" = gnome ]; then
     "(1 logical, 2 physical), output scale $(grep -o '\[([0-9]*, [0-9]*, [0-9.]*,' <<<"$state" | cut -d, -f3 | tr -d ' ')"
 fi
 
+note "X screen $(xdpyinfo 2>/dev/null | sed -n 's/ *dimensions: *\([0-9x]*\) pixels.*/\1/p')," \
+  "Xft.dpi ${xft:-none}"
+
 # The portal's answers, for the files it named.
 dbus-monitor --session "type='signal',interface='org.freedesktop.portal.Request',member='Response'" \
   >"$dir/out/responses.txt" 2>/dev/null &
@@ -103,20 +120,17 @@ pids+=($!)
 
 # The disc, native Wayland, over the whole output; it stays until its input closes.
 mkfifo "$dir/run/disc.in"
-unit=logical
-[ "$desktop" = gnome ] && [ "$layout" = physical ] && unit=device
-QT_QPA_PLATFORM=wayland "$program" --show-disc full $unit <"$dir/run/disc.in" >"$dir/out/disc.txt" &
+QT_QPA_PLATFORM=wayland "$program" --show-disc full <"$dir/run/disc.in" >"$dir/out/disc.txt" &
 pids+=($!)
 exec 3>"$dir/run/disc.in"
 for _ in $(seq 200); do grep -q '^shown' "$dir/out/disc.txt" && break; sleep 0.1; done
 line=$(grep '^shown' "$dir/out/disc.txt")
 [ -n "$line" ] || { note "the disc window did not show"; exit 1; }
 echo "disc $line"
-# Where the disc is in the X server's pixels: X11 windows are scaled with the
-# output's logical pixels, or not at all (then the disc is drawn in device pixels).
-read -r _ w h ratio <<<"$line"
-[ $unit = device ] && f=$ratio || f=1
-read -r cx cy < <(awk -v w="$w" -v h="$h" -v f="$f" 'BEGIN { print w * f / 2 + 13.3, h * f / 2 - 7.6 }')
+# Where the disc is in Angulon's logical pixels: the output's, whether the
+# desktop scales X11 windows or Xft.dpi tells Qt the scale.
+read -r _ w h _ <<<"$line"
+read -r cx cy < <(awk -v w="$w" -v h="$h" 'BEGIN { print w / 2 + 13.3, h / 2 - 7.6 }')
 echo "expect $cx $cy"
 
 # The portal alone: a rectangle about the disc, twice (the first call starts

@@ -32,7 +32,7 @@ cd "$(dirname "$0")/.."
 [ "$(id -u)" -eq 0 ] || { echo "run it as root: it starts each desktop as the user nobody" >&2; exit 2; }
 
 # ---- packages and the test program
-want=(xwayland dbus-daemon dbus-bin util-linux qt6-wayland xdg-desktop-portal cmake g++)
+want=(xwayland dbus-daemon dbus-bin util-linux x11-xserver-utils x11-utils qt6-wayland xdg-desktop-portal cmake g++)
 for d in "${desktops[@]}"; do
   case $d in
     # The KDE portal builds its screenshot dialog (QML, Qt 5 on Wayland) even
@@ -129,7 +129,14 @@ run_one() { # desktop scale [GNOME's layout]
   local left
   left=$(ps -o pid= -s "$pid" 2>/dev/null | tr -d ' ' | tr '\n' ' ')
   [ -n "$left" ] && kill -9 $left 2>/dev/null
-  report "$desktop" "$scale${layout:+, $layout layout}" "$dir" "$rc"
+  local how=
+  case $desktop/$layout in
+    kde/system) how="X11 windows scaled by KWin (its default)" ;;
+    kde/themselves) how="X11 windows unscaled with Xft.dpi (Plasma's \"Apply scaling themselves\")" ;;
+    gnome/physical) how="mutter's default layout: X11 windows unscaled with Xft.dpi" ;;
+    gnome/logical) how="mutter's scale-monitor-framebuffer: X11 windows scaled by mutter" ;;
+  esac
+  report "$desktop" "$scale${how:+, $how}" "$dir" "$rc"
   rc=$?
   if [ -n "${ANGULON_KEEP:-}" ]; then echo "  (kept $dir)"; else rm -rf "$dir"; fi
   return $rc
@@ -184,7 +191,9 @@ report() { # desktop scale dir rc
         -v ex="$ex" -v ey="$ey" 'BEGIN{
           printf "  fit (%s overlays): diameter %.2f px, %+.2f from %.1f; circle %d px at (%.2f, %.2f), disc at (%.2f, %.2f); %d ms\n",
             name, d, d - want, want, ring, cx, cy, ex, ey, ms }'
-      awk -v d="$d" -v want="$disc" 'BEGIN{exit !(d - want < 0.15 && want - d < 0.15)}' || ok=0
+      # As the sway test wants it: within 0.15 px, the circle's centre within 0.75 px.
+      awk -v d="$d" -v want="$disc" -v cx="$cx" -v cy="$cy" -v ex="$ex" -v ey="$ey" 'function abs(v) { return v < 0 ? -v : v }
+        BEGIN { exit !(abs(d - want) < 0.15 && abs(cx - ex) <= 0.75 && abs(cy - ey) <= 0.75) }' || ok=0
     else
       echo "  fit ($name overlays): \"$text\" in $ms ms"
       ok=0
@@ -193,17 +202,24 @@ report() { # desktop scale dir rc
   local gone left shots
   gone=$(grep -c '^file gone ' "$res") left=$(grep -c '^file left ' "$res")
   echo "  portal's files: $gone named and removed, $left left behind" \
-    "(e.g. $(grep -h '^file ' "$res" | head -1 | cut -d' ' -f3-))"
+    "$(grep -h '^file ' "$res" | head -1 | cut -d' ' -f3- | sed 's/.\+/(e.g. &)/')"
   [ "$left" = 0 ] && [ "$gone" -gt 0 ] || ok=0
   shots=$(grep -h '^pictures ' "$res" | head -1)
   shots=${shots#pictures }
-  if [ "$shots" = "0" ]; then
+  if [ -z "$shots" ]; then
+    echo "  PNG files in the user's home: not looked for"
+  elif [ "$shots" = "0" ]; then
     echo "  PNG files in the user's home: none"
   else
     echo "  PNG files in the user's home: LEFT $(grep -h '^picture ' "$res" | sed 's/^picture //' | tr '\n' ' ')"
     ok=0
   fi
-  [ $ok = 1 ] || { echo "  last lines of the session's log:"; tail -n 15 "$dir/log" "$dir/out/compositor.log" | sed 's/^/    /'; }
+  if [ $ok = 1 ]; then
+    echo "  result: OK"
+  else
+    echo "  result: FAILED; last lines of the session's log:"
+    tail -n 15 "$dir/log" "$dir/out/compositor.log" | sed 's/^/    /'
+  fi
   [ $ok = 1 ]
 }
 
@@ -217,10 +233,14 @@ for d in "${desktops[@]}"; do
   esac
   for scale in ${ANGULON_SCALES:-1 2}; do
     if [ "$d" = gnome ] && [ "$scale" != 1 ]; then
-      # GNOME's default shows X11 windows unscaled; with mutter's
-      # scale-monitor-framebuffer it scales them as KWin and sway do.
+      # GNOME's default shows X11 windows unscaled (its settings daemon sets
+      # Xft.dpi); with mutter's scale-monitor-framebuffer it scales them.
       run_one "$d" "$scale" physical || failed=1
       run_one "$d" "$scale" logical || failed=1
+    elif [ "$d" = kde ] && [ "$scale" != 1 ]; then
+      # Plasma scales X11 windows by default, or lets them scale themselves.
+      run_one "$d" "$scale" system || failed=1
+      run_one "$d" "$scale" themselves || failed=1
     else
       run_one "$d" "$scale" || failed=1
     fi

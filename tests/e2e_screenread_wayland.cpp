@@ -160,9 +160,7 @@ int ReadScreen(int argc, char **argv)
 // input closes.
 class DiscWindow : public QWidget {
 public:
-    // inDevicePixels: the disc's size and place in the buffer's pixels, for a
-    // desktop that shows X11 windows unscaled (GNOME's default at scale 2).
-    explicit DiscWindow(bool inDevicePixels = false) : inDevicePixels_(inDevicePixels)
+    DiscWindow()
     {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -176,11 +174,10 @@ protected:
         if (image_.size() != device) {
             scenes::Image im(device.width(), device.height(), 0.1f);
             scenes::Disc disc;
-            const qreal f = inDevicePixels_ ? 1 : dpr;
-            disc.cx = width() * dpr / 2 + kDiscDx * f;
-            disc.cy = height() * dpr / 2 + kDiscDy * f;
-            disc.radius = kDiscDiameter / 2 * f;
-            disc.blur = 0.8 * f;
+            disc.cx = (width() / 2.0 + kDiscDx) * dpr;
+            disc.cy = (height() / 2.0 + kDiscDy) * dpr;
+            disc.radius = kDiscDiameter / 2 * dpr;
+            disc.blur = 0.8 * dpr;
             disc.ground = 0.1;
             disc.contrast = 0.7;
             scenes::Draw(im, disc);
@@ -199,7 +196,6 @@ protected:
     }
 
 private:
-    bool inDevicePixels_;
     QImage image_;
 };
 
@@ -207,11 +203,10 @@ private:
 // (the overlays) behind a full-screen one. Stacking desktops (KWin, GNOME
 // Shell) place a new window where they like: there "full" puts the disc over
 // the whole output, and the overlays stay above it once it loses the focus.
-// A further "device" draws it in the buffer's pixels (see DiscWindow).
 int ShowDisc(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    DiscWindow w(argc > 3 && qstrcmp(argv[3], "device") == 0);
+    DiscWindow w;
     if (argc > 2 && qstrcmp(argv[2], "full") == 0)
         w.showFullScreen();
     else

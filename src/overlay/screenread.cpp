@@ -597,8 +597,10 @@ void ScreenReader::OnPortalResponse(uint code, const QVariantMap &results)
         return;
     PortalRead &p = *portal_;
     p.portal.reset();
+    // KDE Plasma's portal answers so, too, when it cannot save the picture
+    // (its Pictures folder missing): asked without a dialog, that is the likelier.
     if (code == 1)
-        return Finish(QImage(), ErrorText("the screenshot was cancelled."));
+        return Finish(QImage(), ErrorText("the screenshot was cancelled or could not be saved."));
     if (code != 0)
         return Finish(QImage(), ErrorText("the desktop refused the screenshot."));
     const QUrl uri(results.value(QStringLiteral("uri")).toString());
