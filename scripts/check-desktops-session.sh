@@ -50,7 +50,7 @@ case $desktop in
     ;;
 esac
 compositor=$!
-pids+=($compositor)
+pids+=("$compositor")
 
 # The compositor's X display: the lock file naming it (or its XWayland);
 # mutter keeps a second display for its own services and names the public one.
@@ -128,7 +128,8 @@ line=$(grep '^shown' "$dir/out/disc.txt")
 [ -n "$line" ] || { note "the disc window did not show"; exit 1; }
 echo "disc $line"
 # Where the disc is in Angulon's logical pixels: the output's, whether the
-# desktop scales X11 windows or Xft.dpi tells Qt the scale.
+# desktop scales X11 windows or Xft.dpi tells Qt the scale; the disc lies
+# (13.3, -7.6) from the middle (kDiscDx, kDiscDy in the test).
 read -r _ w h _ <<<"$line"
 read -r cx cy < <(awk -v w="$w" -v h="$h" 'BEGIN { print w / 2 + 13.3, h / 2 - 7.6 }')
 echo "expect $cx $cy"

@@ -13,22 +13,23 @@
 # (--show-disc, native Wayland), a read of one rectangle (--read, XWayland) for
 # the portal's time and the image's size, and Angulon's windows pressing Fit to
 # image over the disc (--fit, XWayland). Per desktop and scale it prints the
-# fitted diameter against the drawn 194.8 px, where the circle went, whether the
-# portal's file is gone from the user's ~/Pictures and how long the portal took.
+# fitted diameter against the drawn 194.8 px, where the circle went, whether
+# each file the portal named is gone, and how long the portal took.
 # Everything runs as the user nobody (XWayland turns away clients of root), in a
 # folder of its own under /tmp, on private session (and, for GNOME, system)
 # buses; each run has a time limit and everything it started ends with it.
 set -uo pipefail
 
 which=${1:-all}
-build=${2:-build}
+build=build
+[ $# -lt 2 ] || build=$(realpath -m "$2")
 case "$which" in
   kde) desktops=(kde) ;;
   gnome) desktops=(gnome) ;;
   all) desktops=(kde gnome) ;;
   *) echo "usage: scripts/check-desktops.sh [kde|gnome|all] [build dir]" >&2; exit 2 ;;
 esac
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 [ "$(id -u)" -eq 0 ] || { echo "run it as root: it starts each desktop as the user nobody" >&2; exit 2; }
 
 # ---- packages and the test program
@@ -60,7 +61,7 @@ program=$(realpath "$build/tests/e2e_screenread_wayland")
 version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null; }
 user=65534
 width=1920 height=1080
-disc=194.8 dx=13.3 dy=-7.6
+disc=194.8 # the disc window's diameter, logical pixels
 limit=${ANGULON_DESKTOP_TIMEOUT:-180} # seconds a desktop and scale may take in all
 
 # ---- one run: a desktop at a scale, in a session of its own
