@@ -14,7 +14,11 @@
 # the portal's time and the image's size, and Angulon's windows pressing Fit to
 # image over the disc (--fit, XWayland). Per desktop and scale it prints the
 # fitted diameter against the drawn 194.8 px, where the circle went, whether
-# each file the portal named is gone, and how long the portal took.
+# each file the portal named is gone, and how long the portal took. The
+# sub-programs grant screenshots in the portal's permission store first, as a
+# user would in the desktop's dialog (table and id "screenshot", app id "":
+# xdg-desktop-portal 1.16 looks that up on each call under GNOME, and does not
+# ask under KDE, whose portal backend takes the picture without a dialog).
 # Everything runs as the user nobody (XWayland turns away clients of root), in a
 # folder of its own under /tmp, on private session (and, for GNOME, system)
 # buses; each run has a time limit and everything it started ends with it.
