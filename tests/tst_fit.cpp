@@ -58,6 +58,8 @@ private slots:
     void phaseSet();
     void nearlyFull_data();
     void nearlyFull();
+    void seaOnCrescentLimb_data();
+    void seaOnCrescentLimb();
     void starPair_data();
     void starPair();
     void starPairSet();
@@ -209,6 +211,42 @@ void TstFit::nearlyFull()
     CheckSane(r, s.image.view());
     const double err = r->circle.diameter - 2 * radius;
     QVERIFY2(std::abs(err) <= 0.15, qPrintable(QString::number(err)));
+}
+
+void TstFit::seaOnCrescentLimb_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("blur");
+    QTest::addColumn<double>("lit");
+    QTest::addColumn<int>("seas");
+    QTest::addColumn<quint64>("seed");
+    // Each once fitted 0.6 to 1.6 px too large, saying 0.15 to 0.27.
+    QTest::newRow("r 35, lit 0.39") << 35.264956037658266 << 1.6815782177660157 << 0.39370266197302084 << 6
+                                    << quint64(12705312147504627852ull);
+    QTest::newRow("r 33, lit 0.33") << 33.07014331073696 << 1.3749022536211688 << 0.33026624414050448 << 4
+                                    << quint64(13513568207949043344ull);
+    QTest::newRow("r 48, lit 0.44") << 48.142057633239737 << 1.6373711879598725 << 0.43501414982761566 << 6
+                                    << quint64(3749782515885822854ull);
+}
+
+// A crescent whose limb ends in a sea, blurred: the sea's soft edge pulls the
+// end of the arc outward and the circle bends to fit it, residuals and all.
+// The fit must then say how little it knows, or refuse.
+void TstFit::seaOnCrescentLimb()
+{
+    QFETCH(double, radius);
+    QFETCH(double, blur);
+    QFETCH(double, lit);
+    QFETCH(int, seas);
+    QFETCH(quint64, seed);
+    const auto s = scenes::RandomPhase(radius, blur, lit, seas, seed);
+    const auto r = fit::FitDiscEdge(s.image.view(), s.start);
+    if (!r)
+        return;
+    CheckSane(r, s.image.view());
+    const double err = r->circle.diameter - 2 * radius;
+    QVERIFY2(std::abs(err) <= 3 * r->diameterError, qPrintable(QStringLiteral("%1 said %2").arg(err).arg(r->diameterError)));
+    QVERIFY2(std::abs(err) <= 0.5, qPrintable(QString::number(err)));
 }
 
 void TstFit::phaseSet()

@@ -531,7 +531,11 @@ struct FineFit {
     std::vector<double> val; // n samples per profile
     int visible = 0;
     Eigen::Vector4d prm; // centre, radius of the half level, blur
+    // Normal equations of the whole fit, and by sector to leave arcs out.
     Eigen::Matrix4d JtJ;
+    Eigen::Vector4d Jtr;
+    std::vector<Eigen::Matrix4d> secJtJ;
+    std::vector<Eigen::Vector4d> secJtr;
     double sse = 0;
     int nUsed = 0;
 
@@ -762,8 +766,8 @@ struct FineFit {
     }
 
     // Profile q against the model: its own shift, widening and rms; a kept
-    // one adds to the normal equations of the whole fit.
-    void fitProfile(std::size_t q, Eigen::Vector4d &Jtr)
+    // one adds to its sector's normal equations.
+    void fitProfile(std::size_t q)
     {
         const NormalTable &normal = Normal();
         Ray &r = rs[q];
@@ -796,8 +800,8 @@ struct FineFit {
             ++cnt;
             if (r.keep) {
                 const Eigen::Vector4d J(g * ddx / d, g * ddy / d, g, -g * t);
-                JtJ.noalias() += J * J.transpose();
-                Jtr.noalias() += J * res;
+                secJtJ[sector(r.k)].noalias() += J * J.transpose();
+                secJtr[sector(r.k)].noalias() += J * res;
                 sse += res * res;
                 ++nUsed;
             }
@@ -841,12 +845,18 @@ struct FineFit {
             if (pass == 1)
                 relevel();
             for (int it = 0; it < 4; ++it) {
-                JtJ.setZero();
-                Eigen::Vector4d Jtr = Eigen::Vector4d::Zero();
+                secJtJ.assign(kSectors, Eigen::Matrix4d::Zero());
+                secJtr.assign(kSectors, Eigen::Vector4d::Zero());
                 sse = 0;
                 nUsed = 0;
                 for (std::size_t q = 0; q < rs.size(); ++q)
-                    fitProfile(q, Jtr);
+                    fitProfile(q);
+                JtJ.setZero();
+                Jtr.setZero();
+                for (int i = 0; i < kSectors; ++i) {
+                    JtJ += secJtJ[i];
+                    Jtr += secJtr[i];
+                }
                 if (nUsed < 48)
                     return false;
                 const Eigen::Vector4d step = JtJ.ldlt().solve(Jtr);
@@ -890,6 +900,45 @@ struct FineFit {
             longest = std::max(longest, std::min(run, kSectors));
         }
         return longest * rays / kSectors;
+    }
+
+    // The radius's variance from leaving out each 45-degree arc in turn (a
+    // moving-block jackknife, one linear step from the last iteration). On a
+    // short arc the circle bends to fit edges that a sea or a horn pulls
+    // outward at one end, leaving no sign of it in the residuals; here it
+    // shows as the radius moving when that end is left out.
+    double ArcJackknife() const
+    {
+        constexpr int block = 3;
+        const Eigen::Vector4d last = JtJ.ldlt().solve(Jtr);
+        int arcs = 0;
+        for (const Eigen::Matrix4d &m : secJtJ)
+            arcs += !m.isZero();
+        std::vector<double> radii;
+        for (int i = 0; i < kSectors; ++i) {
+            Eigen::Matrix4d A = JtJ;
+            Eigen::Vector4d b = Jtr;
+            bool seen = false;
+            for (int j = i; j < i + block; ++j) {
+                seen = seen || !secJtJ[j % kSectors].isZero();
+                A -= secJtJ[j % kSectors];
+                b -= secJtr[j % kSectors];
+            }
+            if (!seen)
+                continue;
+            const Eigen::Vector4d p = prm - last + A.ldlt().solve(b);
+            if (p.allFinite() && p(2) > 1)
+                radii.push_back(p(2) + p(3) * p(3) / (2 * p(2)));
+        }
+        const int m = int(radii.size());
+        if (m < 3 || arcs <= block)
+            return 0;
+        double mean = 0, ss = 0;
+        for (double r : radii)
+            mean += r / m;
+        for (double r : radii)
+            ss += (r - mean) * (r - mean);
+        return (arcs - block) * ss / (block * m);
     }
 
     double medianContrast() const
@@ -961,7 +1010,7 @@ struct FineFit {
                 ++sectors;
             }
         const double systematic = sectors > 3 ? std::max(1.0, chi2 / (sectors - 3)) : 1.0;
-        const double error = 2 * std::sqrt(std::max(0.0, var * systematic));
+        const double error = 2 * std::sqrt(std::max({0.0, var * systematic, ArcJackknife()}));
         // An edge this uncertain is no limb worth a tenth of a pixel: most
         // likely a terminator or blotches taken for part of it.
         if (!(error <= 0.15 + 0.002 * 2 * radius))
