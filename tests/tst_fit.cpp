@@ -193,19 +193,33 @@ void TstFit::phase()
 
 void TstFit::nearlyFull_data()
 {
-    QTest::addColumn<int>("seed");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("blur");
+    QTest::addColumn<double>("lit");
+    QTest::addColumn<int>("seas");
+    QTest::addColumn<quint64>("seed");
     // Scenes where a circle through the terminator once won over the limb.
     for (int seed : {1, 5, 40, 54})
-        QTest::addRow("seed %d", seed) << seed;
+        QTest::addRow("r 84, seed %d", seed) << 84.0 << 0.7 << 0.99 << 3 << quint64(seed);
+    // And where the terminator and the limb together made a smaller circle:
+    // once 0.73 and 0.24 px small.
+    QTest::newRow("r 15, lit 0.97") << 14.655181437768748 << 0.54238244315115713 << 0.96778577207552541 << 5
+                                    << quint64(6394961013543014070ull);
+    QTest::newRow("r 709, lit 0.9997") << 708.62100608226251 << 0.049832374064850818 << 0.99973753121948472 << 3
+                                       << quint64(18137915682733992758ull);
 }
 
-// A Moon a day from full: on one side the terminator runs a pixel or two
-// inside the limb. The circle is the limb's, to the accuracy of a full disc.
+// A Moon a day or two from full: along the dark half the terminator runs a
+// pixel or two inside the limb. The circle is the limb's, to the accuracy of
+// a full disc.
 void TstFit::nearlyFull()
 {
-    QFETCH(int, seed);
-    const double radius = 84;
-    const auto s = scenes::RandomPhase(radius, 0.7, 0.99, 3, seed);
+    QFETCH(double, radius);
+    QFETCH(double, blur);
+    QFETCH(double, lit);
+    QFETCH(int, seas);
+    QFETCH(quint64, seed);
+    const auto s = scenes::RandomPhase(radius, blur, lit, seas, seed);
     const auto r = fit::FitDiscEdge(s.image.view(), s.start);
     QVERIFY(r);
     CheckSane(r, s.image.view());

@@ -941,6 +941,53 @@ struct FineFit {
         return (arcs - block) * ss / (block * m);
     }
 
+    // The half of the edge, by its first sector, that alone gives a radius
+    // clearly larger than the whole edge does (by a twentieth of a pixel
+    // too, as the final choice asks), and the circle it gives (one linear
+    // step from the last iteration); -1 if none.
+    int largerHalf(Eigen::Vector4d &circle) const
+    {
+        constexpr int half = kSectors / 2;
+        const Eigen::Vector4d last = JtJ.ldlt().solve(Jtr);
+        const double s2 = sse / std::max(1, nUsed - 4);
+        int best = -1;
+        double bestZ = 5;
+        for (int i = 0; i < kSectors; ++i) {
+            Eigen::Matrix4d A = Eigen::Matrix4d::Zero();
+            Eigen::Vector4d b = Eigen::Vector4d::Zero();
+            int seen = 0;
+            for (int j = i; j < i + half; ++j) {
+                seen += !secJtJ[j % kSectors].isZero();
+                A += secJtJ[j % kSectors];
+                b += secJtr[j % kSectors];
+            }
+            if (seen < 8)
+                continue;
+            const auto ldlt = A.ldlt();
+            const Eigen::Vector4d p = prm - last + ldlt.solve(b);
+            const double var = s2 * ldlt.solve(Eigen::Vector4d::Unit(2))(2);
+            if (!p.allFinite() || !(var > 0))
+                continue;
+            if (const double z = (p(2) - prm(2)) / std::sqrt(var); z > bestZ && p(2) - prm(2) > 0.05) {
+                bestZ = z;
+                best = i;
+                circle = p;
+            }
+        }
+        return best;
+    }
+
+    // From now on only the half of the edge from sector first on.
+    void keepHalf(int first, const Eigen::Vector4d &circle)
+    {
+        for (Ray &r : rs)
+            if ((sector(r.k) - first + kSectors) % kSectors >= kSectors / 2)
+                r.usable = r.keep = false;
+            else
+                r.keep = r.usable;
+        prm = circle;
+    }
+
     double medianContrast() const
     {
         std::vector<double> cs;
@@ -1040,7 +1087,23 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
     f.prm = Eigen::Vector4d(c2[0], c2[1], c2[2], 1.0);
     if (!f.fitModel())
         return std::nullopt;
-    return f.result(im);
+    const auto whole = f.result(im);
+    // Nearly full, the terminator runs within a pixel or so of the limb along
+    // the whole dark half, too close to part from it, and with the limb makes
+    // an outline close to a smaller circle. Only the lit half is limb: when
+    // one half alone gives a circle larger beyond its own error, the fit
+    // goes with that half. Beyond a tenth of a pixel too, since the larger
+    // of a full disc's halves is larger by chance, most on a small blurred one.
+    Eigen::Vector4d circle;
+    const int first = whole ? f.largerHalf(circle) : -1;
+    if (first < 0)
+        return whole;
+    FineFit lit = f;
+    lit.keepHalf(first, circle);
+    if (!lit.fitModel())
+        return whole;
+    const auto half = lit.result(im);
+    return half && half->circle.diameter - whole->circle.diameter > 3 * half->diameterError + 0.1 ? half : whole;
 }
 
 // ---------------------------------------------------------------- star pair
