@@ -31,6 +31,26 @@ double LogUniform(std::mt19937_64 &rng, double a, double b)
 }
 double Uniform(std::mt19937_64 &rng, double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
 
+// A table of lit phases: the arguments of scenes::RandomPhase.
+void PhaseColumns()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("blur");
+    QTest::addColumn<double>("lit");
+    QTest::addColumn<int>("seas");
+    QTest::addColumn<quint64>("seed");
+}
+
+scenes::DiscScene RowPhase()
+{
+    QFETCH(double, radius);
+    QFETCH(double, blur);
+    QFETCH(double, lit);
+    QFETCH(int, seas);
+    QFETCH(quint64, seed);
+    return scenes::RandomPhase(radius, blur, lit, seas, seed);
+}
+
 struct Stats {
     int n = 0;
     double sum2 = 0, worst = 0;
@@ -161,43 +181,30 @@ void TstFit::discAmongClutter()
 
 void TstFit::phase_data()
 {
-    QTest::addColumn<double>("radius");
-    QTest::addColumn<double>("blur");
-    QTest::addColumn<double>("lit");
-    QTest::addColumn<int>("seas");
-    QTest::addColumn<int>("seed");
-    QTest::newRow("full with seas") << 80.0 << 1.0 << 1.0 << 5 << 1;
-    QTest::newRow("gibbous 0.9") << 30.0 << 0.6 << 0.9 << 4 << 2;
-    QTest::newRow("half") << 150.0 << 1.5 << 0.5 << 3 << 3;
-    QTest::newRow("crescent 0.3") << 40.0 << 0.3 << 0.3 << 2 << 4;
-    QTest::newRow("crescent 0.3 small") << 12.0 << 1.0 << 0.3 << 2 << 5;
-    QTest::newRow("large gibbous") << 700.0 << 2.0 << 0.7 << 6 << 6;
+    PhaseColumns();
+    QTest::newRow("full with seas") << 80.0 << 1.0 << 1.0 << 5 << quint64(1);
+    QTest::newRow("gibbous 0.9") << 30.0 << 0.6 << 0.9 << 4 << quint64(2);
+    QTest::newRow("half") << 150.0 << 1.5 << 0.5 << 3 << quint64(3);
+    QTest::newRow("crescent 0.3") << 40.0 << 0.3 << 0.3 << 2 << quint64(4);
+    QTest::newRow("crescent 0.3 small") << 12.0 << 1.0 << 0.3 << 2 << quint64(5);
+    QTest::newRow("large gibbous") << 700.0 << 2.0 << 0.7 << 6 << quint64(6);
 }
 
 // The limb of a lit phase with seas; the terminator is no part of it.
 void TstFit::phase()
 {
-    QFETCH(double, radius);
-    QFETCH(double, blur);
-    QFETCH(double, lit);
-    QFETCH(int, seas);
-    QFETCH(int, seed);
-    const auto s = scenes::RandomPhase(radius, blur, lit, seas, seed);
+    const auto s = RowPhase();
     const auto r = fit::FitDiscEdge(s.image.view(), s.start);
     QEXPECT_FAIL("crescent 0.3 small", "a crescent of a dozen pixels' radius, blurred, is still refused", Abort);
     QVERIFY(r);
     CheckSane(r, s.image.view());
-    const double err = r->circle.diameter - 2 * radius;
+    const double err = r->circle.diameter - 2 * s.disc.radius;
     QVERIFY2(std::abs(err) <= 0.5, qPrintable(QString::number(err)));
 }
 
 void TstFit::nearlyFull_data()
 {
-    QTest::addColumn<double>("radius");
-    QTest::addColumn<double>("blur");
-    QTest::addColumn<double>("lit");
-    QTest::addColumn<int>("seas");
-    QTest::addColumn<quint64>("seed");
+    PhaseColumns();
     // Scenes where a circle through the terminator once won over the limb.
     for (int seed : {1, 5, 40, 54})
         QTest::addRow("r 84, seed %d", seed) << 84.0 << 0.7 << 0.99 << 3 << quint64(seed);
@@ -214,26 +221,17 @@ void TstFit::nearlyFull_data()
 // a full disc.
 void TstFit::nearlyFull()
 {
-    QFETCH(double, radius);
-    QFETCH(double, blur);
-    QFETCH(double, lit);
-    QFETCH(int, seas);
-    QFETCH(quint64, seed);
-    const auto s = scenes::RandomPhase(radius, blur, lit, seas, seed);
+    const auto s = RowPhase();
     const auto r = fit::FitDiscEdge(s.image.view(), s.start);
     QVERIFY(r);
     CheckSane(r, s.image.view());
-    const double err = r->circle.diameter - 2 * radius;
+    const double err = r->circle.diameter - 2 * s.disc.radius;
     QVERIFY2(std::abs(err) <= 0.15, qPrintable(QString::number(err)));
 }
 
 void TstFit::seaOnCrescentLimb_data()
 {
-    QTest::addColumn<double>("radius");
-    QTest::addColumn<double>("blur");
-    QTest::addColumn<double>("lit");
-    QTest::addColumn<int>("seas");
-    QTest::addColumn<quint64>("seed");
+    PhaseColumns();
     // Each once fitted 0.6 to 1.6 px too large, saying 0.15 to 0.27.
     QTest::newRow("r 35, lit 0.39") << 35.264956037658266 << 1.6815782177660157 << 0.39370266197302084 << 6
                                     << quint64(12705312147504627852ull);
@@ -248,17 +246,12 @@ void TstFit::seaOnCrescentLimb_data()
 // The fit must then say how little it knows, or refuse.
 void TstFit::seaOnCrescentLimb()
 {
-    QFETCH(double, radius);
-    QFETCH(double, blur);
-    QFETCH(double, lit);
-    QFETCH(int, seas);
-    QFETCH(quint64, seed);
-    const auto s = scenes::RandomPhase(radius, blur, lit, seas, seed);
+    const auto s = RowPhase();
     const auto r = fit::FitDiscEdge(s.image.view(), s.start);
     if (!r)
         return;
     CheckSane(r, s.image.view());
-    const double err = r->circle.diameter - 2 * radius;
+    const double err = r->circle.diameter - 2 * s.disc.radius;
     QVERIFY2(std::abs(err) <= 3 * r->diameterError, qPrintable(QStringLiteral("%1 said %2").arg(err).arg(r->diameterError)));
     QVERIFY2(std::abs(err) <= 0.5, qPrintable(QString::number(err)));
 }
