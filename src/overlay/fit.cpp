@@ -902,12 +902,27 @@ struct FineFit {
         return longest * rays / kSectors;
     }
 
+    // The normal equations of count sectors from first on, and how many of
+    // them hold kept profiles.
+    int arcSums(int first, int count, Eigen::Matrix4d &A, Eigen::Vector4d &b) const
+    {
+        A.setZero();
+        b.setZero();
+        int seen = 0;
+        for (int j = first; j < first + count; ++j) {
+            seen += !secJtJ[j % kSectors].isZero();
+            A += secJtJ[j % kSectors];
+            b += secJtr[j % kSectors];
+        }
+        return seen;
+    }
+
     // The radius's variance from leaving out each 45-degree arc in turn (a
     // moving-block jackknife, one linear step from the last iteration). On a
     // short arc the circle bends to fit edges that a sea or a horn pulls
     // outward at one end, leaving no sign of it in the residuals; here it
     // shows as the radius moving when that end is left out.
-    double ArcJackknife() const
+    double arcJackknife() const
     {
         constexpr int block = 3;
         const Eigen::Vector4d last = JtJ.ldlt().solve(Jtr);
@@ -916,17 +931,11 @@ struct FineFit {
             arcs += !m.isZero();
         std::vector<double> radii;
         for (int i = 0; i < kSectors; ++i) {
-            Eigen::Matrix4d A = JtJ;
-            Eigen::Vector4d b = Jtr;
-            bool seen = false;
-            for (int j = i; j < i + block; ++j) {
-                seen = seen || !secJtJ[j % kSectors].isZero();
-                A -= secJtJ[j % kSectors];
-                b -= secJtr[j % kSectors];
-            }
-            if (!seen)
+            Eigen::Matrix4d A;
+            Eigen::Vector4d b;
+            if (arcSums(i, block, A, b) == 0)
                 continue;
-            const Eigen::Vector4d p = prm - last + A.ldlt().solve(b);
+            const Eigen::Vector4d p = prm - last + (JtJ - A).ldlt().solve(Jtr - b);
             if (p.allFinite() && p(2) > 1)
                 radii.push_back(p(2) + p(3) * p(3) / (2 * p(2)));
         }
@@ -953,15 +962,9 @@ struct FineFit {
         int best = -1;
         double bestZ = 5;
         for (int i = 0; i < kSectors; ++i) {
-            Eigen::Matrix4d A = Eigen::Matrix4d::Zero();
-            Eigen::Vector4d b = Eigen::Vector4d::Zero();
-            int seen = 0;
-            for (int j = i; j < i + half; ++j) {
-                seen += !secJtJ[j % kSectors].isZero();
-                A += secJtJ[j % kSectors];
-                b += secJtr[j % kSectors];
-            }
-            if (seen < 8)
+            Eigen::Matrix4d A;
+            Eigen::Vector4d b;
+            if (arcSums(i, half, A, b) < 8)
                 continue;
             const auto ldlt = A.ldlt();
             const Eigen::Vector4d p = prm - last + ldlt.solve(b);
@@ -1057,7 +1060,7 @@ struct FineFit {
                 ++sectors;
             }
         const double systematic = sectors > 3 ? std::max(1.0, chi2 / (sectors - 3)) : 1.0;
-        const double error = 2 * std::sqrt(std::max({0.0, var * systematic, ArcJackknife()}));
+        const double error = 2 * std::sqrt(std::max({0.0, var * systematic, arcJackknife()}));
         // An edge this uncertain is no limb worth a tenth of a pixel: most
         // likely a terminator or blotches taken for part of it.
         if (!(error <= 0.15 + 0.002 * 2 * radius))
