@@ -851,12 +851,7 @@ struct FineFit {
                 nUsed = 0;
                 for (std::size_t q = 0; q < rs.size(); ++q)
                     fitProfile(q);
-                JtJ.setZero();
-                Jtr.setZero();
-                for (int i = 0; i < kSectors; ++i) {
-                    JtJ += secJtJ[i];
-                    Jtr += secJtr[i];
-                }
+                arcSums(0, kSectors, JtJ, Jtr);
                 if (nUsed < 48)
                     return false;
                 const Eigen::Vector4d step = JtJ.ldlt().solve(Jtr);
@@ -902,6 +897,13 @@ struct FineFit {
         return longest * rays / kSectors;
     }
 
+    // The parameters the last normal equations were made at.
+    Eigen::Vector4d lastPoint() const { return prm - JtJ.ldlt().solve(Jtr); }
+
+    // The half-level contour of a blurred disc lies inside its edge by
+    // blur² / (2 radius).
+    static double EdgeRadius(const Eigen::Vector4d &p) { return p(2) + p(3) * p(3) / (2 * p(2)); }
+
     // The normal equations of count sectors from first on, and how many of
     // them hold kept profiles.
     int arcSums(int first, int count, Eigen::Matrix4d &A, Eigen::Vector4d &b) const
@@ -925,19 +927,17 @@ struct FineFit {
     double arcJackknife() const
     {
         constexpr int block = 3;
-        const Eigen::Vector4d last = JtJ.ldlt().solve(Jtr);
-        int arcs = 0;
-        for (const Eigen::Matrix4d &m : secJtJ)
-            arcs += !m.isZero();
+        const Eigen::Vector4d last = lastPoint();
+        Eigen::Matrix4d A;
+        Eigen::Vector4d b;
+        const int arcs = arcSums(0, kSectors, A, b);
         std::vector<double> radii;
         for (int i = 0; i < kSectors; ++i) {
-            Eigen::Matrix4d A;
-            Eigen::Vector4d b;
             if (arcSums(i, block, A, b) == 0)
                 continue;
-            const Eigen::Vector4d p = prm - last + (JtJ - A).ldlt().solve(Jtr - b);
+            const Eigen::Vector4d p = last + (JtJ - A).ldlt().solve(Jtr - b);
             if (p.allFinite() && p(2) > 1)
-                radii.push_back(p(2) + p(3) * p(3) / (2 * p(2)));
+                radii.push_back(EdgeRadius(p));
         }
         const int m = int(radii.size());
         if (m < 3 || arcs <= block)
@@ -957,7 +957,7 @@ struct FineFit {
     int largerHalf(Eigen::Vector4d &circle) const
     {
         constexpr int half = kSectors / 2;
-        const Eigen::Vector4d last = JtJ.ldlt().solve(Jtr);
+        const Eigen::Vector4d last = lastPoint();
         const double s2 = sse / std::max(1, nUsed - 4);
         int best = -1;
         double bestZ = 5;
@@ -967,7 +967,7 @@ struct FineFit {
             if (arcSums(i, half, A, b) < 8)
                 continue;
             const auto ldlt = A.ldlt();
-            const Eigen::Vector4d p = prm - last + ldlt.solve(b);
+            const Eigen::Vector4d p = last + ldlt.solve(b);
             const double var = s2 * ldlt.solve(Eigen::Vector4d::Unit(2))(2);
             if (!p.allFinite() || !(var > 0))
                 continue;
@@ -1024,10 +1024,8 @@ struct FineFit {
         if (std::hypot(prm(0) - start.cx, prm(1) - start.cy) > 0.5 * r0 || prm(2) < 0.5 * r0 || prm(2) > 1.7 * r0)
             return std::nullopt;
 
-        // The half-level contour of a blurred disc lies inside its edge by
-        // blur² / (2 radius).
         const double re = prm(2), sb = prm(3);
-        const double radius = re + sb * sb / (2 * re);
+        const double radius = EdgeRadius(prm);
         // Spread of the profiles' own edges about the circle: the radius's error.
         const double sigDel = LocalSigma(del);
         const Eigen::Matrix3d covEdge = sigDel * sigDel * AtA.ldlt().solve(Eigen::Matrix3d::Identity());
