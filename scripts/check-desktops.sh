@@ -37,27 +37,7 @@ cd "$(dirname "$0")/.." || exit 2
 [ "$(id -u)" -eq 0 ] || { echo "run it as root: it starts each desktop as the user nobody" >&2; exit 2; }
 
 # ---- packages and the test program
-want=(xwayland dbus-daemon dbus-bin util-linux x11-xserver-utils x11-utils qt6-wayland xdg-desktop-portal cmake g++)
-for d in "${desktops[@]}"; do
-  case $d in
-    # The KDE portal builds its screenshot dialog (QML, Qt 5 on Wayland) even
-    # when it asks nothing; without these modules it ends before it answers.
-    kde) want+=(kwin-wayland xdg-desktop-portal-kde qtwayland5 qml-module-org-kde-kirigami2
-                qml-module-qtquick-controls2 qml-module-qtquick-layouts plasma-workspace) ;;
-    gnome) want+=(gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin dconf-service dconf-gsettings-backend) ;;
-  esac
-done
-missing=()
-for p in "${want[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" || exit 1
-fi
-scripts/deps.sh build >/dev/null || exit 1
+scripts/deps.sh "${desktops[@]}" || exit 1
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 cmake --build "$build" --target e2e_screenread_wayland -j2 >/dev/null || exit 1
 program=$(realpath "$build/tests/e2e_screenread_wayland")

@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Angulon needs, only those that are missing.
-# Usage: scripts/deps.sh build|test|bench
+# Usage: scripts/deps.sh [build|test|bench|kde|gnome ...]
+# (kde and gnome: the desktops scripts/check-desktops.sh starts)
 set -euo pipefail
 want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
-case "${1:-build}" in
-  build) ;;
-  test) want+=(xvfb xauth openbox x11-utils x11-xserver-utils xdotool weston mutter xwayland dbus-daemon dbus-bin sway pipewire grim xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk qt6-wayland clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db groff-base bsdextrautils locales) ;;
-  bench) want+=(xvfb xauth x11-utils valgrind) ;;
-  *) echo "usage: scripts/deps.sh build|test|bench" >&2; exit 2 ;;
-esac
+[ $# -gt 0 ] || set -- build
+desktop=(xwayland dbus-daemon dbus-bin util-linux x11-xserver-utils x11-utils qt6-wayland xdg-desktop-portal)
+for group in "$@"; do
+  case "$group" in
+    build) ;;
+    test) want+=(xvfb xauth openbox x11-utils x11-xserver-utils xdotool weston mutter xwayland dbus-daemon dbus-bin sway pipewire grim xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk qt6-wayland clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db groff-base bsdextrautils locales) ;;
+    bench) want+=(xvfb xauth x11-utils valgrind) ;;
+    # The KDE portal builds its screenshot dialog (QML, Qt 5 on Wayland) even
+    # when it asks nothing; without these modules it ends before it answers.
+    kde) want+=("${desktop[@]}" kwin-wayland xdg-desktop-portal-kde qtwayland5 qml-module-org-kde-kirigami2
+                qml-module-qtquick-controls2 qml-module-qtquick-layouts plasma-workspace) ;;
+    gnome) want+=("${desktop[@]}" gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin dconf-service
+                  dconf-gsettings-backend) ;;
+    *) echo "usage: scripts/deps.sh [build|test|bench|kde|gnome ...]" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -22,7 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # The tests run once more where the decimal separator is a comma.
-if [ "${1:-build}" = test ] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+if [[ " $* " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
   echo "Generating the locale de_DE.UTF-8"
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
