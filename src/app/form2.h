@@ -7,6 +7,7 @@
 #include "app/controls.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,9 +18,11 @@
 #include "calc/reading.h"
 #include "overlay/fit.h"
 #include "overlay/geometry.h"
+#include "screen/ringcheck.h"
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class ScreenReader;
 class TOverlayForm;
@@ -182,6 +185,10 @@ public:
     void btnFitCircleClick(QObject *Sender);
     // A circle (kBaseCircle, kMeasureCircle) was moved or resized: its fit no longer holds.
     void DropFit(int Circle);
+    // The fits of circles that are no longer where their fit left them go.
+    void DropMovedFits();
+    // The selected circle sized to the bars' positions, centred, and the reading with it.
+    void SizeToBars();
     // Both circles' fit lines, base first.
     void ShowFitResult();
 
@@ -230,8 +237,12 @@ private:
     void BuildCircleLooks();
     void BuildResizeBars();
     void BuildFitStrip();
+    // Reads the square beneath the circle being fitted.
+    void ReadForFit();
     // The screen beneath the circle has been read (or could not be).
     void FinishFit(const QImage &image, const QString &error);
+    // Whether the read still shows a circle that should have left the screen.
+    bool ReadShowsRings(const QImage &image) const;
     // A circle's diameter as the reading uses it: fitted, or whole pixels by eye.
     reading::Diameter ReadingDiameter(int circle) const;
     void WireMeasurePage();
@@ -294,8 +305,17 @@ private:
     struct FitState {
         std::optional<reading::Diameter> fitted;
         QString line;
+        // Where the fit left its circle: the overlay's place and size and the
+        // circle's diameter. A fit holds while its circle stays there.
+        QRect placed;
+        int diameter = 0;
     };
     std::array<FitState, 2> fits_;
+    // While a circle is selected the bars pass through other sizes: the fits
+    // wait (DropFit) and then hold when their circles end where they were.
+    bool fitsWait_ = false;
+    // What each circle fits to (cbFitTarget's index): each keeps its own.
+    std::array<int, 2> fitTargets_{};
     // The fit under way: which circle, which target, where it was and what is read.
     struct PendingFit {
         int circle = 0;
@@ -304,6 +324,10 @@ private:
         overlay::Rect square;
         int left = 0, top = 0, diameter = 0;
         QList<TOverlayForm *> hidden; // the overlays hidden for the read
+        // The rings that were on the screen (logical pixels of the desktop), and
+        // when the first read began: a read that still shows them is taken again.
+        std::vector<screen::Ring> rings;
+        QElapsedTimer sinceFirstRead;
     };
     std::optional<PendingFit> pendingFit_;
     ScreenReader *fitReader_ = nullptr;
