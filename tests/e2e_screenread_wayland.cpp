@@ -12,7 +12,9 @@
 #include "app/angulon.h"
 #include "compositor.h"
 #include "overlay/fitplace.h"
-#include "overlay/screenread.h"
+#include "screen/screenreader.h"
+#include "screen/screens.h"
+#include "screen/session.h"
 #include "pixelpattern.h"
 #include "scenes.h"
 

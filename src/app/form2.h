@@ -1,7 +1,7 @@
 #pragma once
 // The control window: the tab control and its four pages. Its handlers live in
 // one file per page (calc/calcpage.cpp, entry/entryboxes.cpp,
-// overlay/measurepage.cpp, compare/comparepage.cpp, convert/convertpage.cpp)
+// measure/measurepage.cpp, compare/comparepage.cpp, convert/convertpage.cpp)
 // and app/pages.cpp for the tabs and window options.
 
 #include "app/controls.h"
@@ -64,7 +64,7 @@ public:
     QLabel *lblScreenWarning;
     // Both circles' diameters in logical pixels.
     QLabel *lblCircleSizes;
-    // Fitting the selected circle to the image beneath it (overlay/measurefit.cpp).
+    // Fitting the selected circle to the image beneath it (measure/measurefit.cpp).
     QComboBox *cbFitTarget;
     QPushButton *btnFitCircle;
     QLabel *lblFitResult;
@@ -136,7 +136,7 @@ public:
     void UpDown1Click(QObject *Sender);
     void btnClearClick(QObject *Sender);
 
-    // ---- Measure page (overlay/measurepage.cpp)
+    // ---- Measure page (measure/measurepage.cpp)
     void RadioGroup2Click(QObject *Sender);
     void RadioGroup1Click(QObject *Sender);
     void SpeedButton1MouseDown(QObject *Sender);

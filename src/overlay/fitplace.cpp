@@ -75,9 +75,4 @@ QString Unreadable(const QString &reason)
     return QStringLiteral("The screen could not be read: ") + reason;
 }
 
-QString RingsStayed()
-{
-    return QStringLiteral("the circles did not leave the screen in time; press Fit to image again.");
-}
-
 } // namespace fitreport

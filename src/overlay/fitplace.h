@@ -47,7 +47,5 @@ QString Fitted(bool base, Target target, double diameter, double error, QChar de
 QString NothingFound(bool base, Target target);
 // "The screen could not be read: " and the reason.
 QString Unreadable(const QString &reason);
-// The reason when every read within the bound still showed the circles.
-QString RingsStayed();
 
 } // namespace fitreport

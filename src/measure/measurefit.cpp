@@ -3,7 +3,9 @@
 
 #include "app/angulon.h"
 #include "overlay/fitplace.h"
-#include "overlay/screenread.h"
+#include "screen/readerror.h"
+#include "screen/screenreader.h"
+#include "screen/screens.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -51,7 +53,7 @@ void TForm2::BuildFitStrip()
     lblFitResult = MakeLabel(p, "lblFitResult", QString(), 13, 299, 440, 30);
     lblFitResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Wire(btnFitCircle, &QPushButton::clicked, &TForm2::btnFitCircleClick);
-    connect(cbFitTarget, &QComboBox::activated, this,
+    connect(cbFitTarget, &QComboBox::currentIndexChanged, this,
             [this](int index) { fitTargets_[size_t(BaseSelected ? kBaseCircle : kMeasureCircle)] = index; });
     // Alt+F on the Measure page, whichever control has the focus.
     auto *key = new QShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_F)), this);
@@ -132,7 +134,7 @@ void TForm2::btnFitCircleClick(QObject *)
     // nothing is unmapped, so no window manager moves or restacks them. A
     // Wayland compositor may draw an X window's whole rectangle whatever its
     // shape (wlroots does), so there they are hidden.
-    if (screenread::OnWaylandDesktop()) {
+    if (fitReader_->HidesWindows()) {
         for (TOverlayForm *o : Overlays())
             if (o->isVisible()) {
                 o->hide();
@@ -184,7 +186,7 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
             QTimer::singleShot(kRereadMs, this, [this] { ReadForFit(); });
             return;
         }
-        error = fitreport::RingsStayed();
+        error = screen::ReadErrorText(screen::ReadError::CirclesStayed);
     }
     const PendingFit p = *pendingFit_;
     pendingFit_.reset();
@@ -204,7 +206,7 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     const double ratio = image.devicePixelRatio();
     std::optional<fit::Result> found;
     if (error.isEmpty()) {
-        const std::vector<float> grey = screenread::GreyValues(image);
+        const std::vector<float> grey = screen::GreyValues(image);
         const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data()};
         const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);
         found = target == fitreport::Target::DiscEdge ? fit::FitDiscEdge(view, start) : fit::FitStarPair(view, start);
