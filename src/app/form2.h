@@ -325,9 +325,9 @@ private:
         int left = 0, top = 0, diameter = 0;
         QList<TOverlayForm *> hidden; // the overlays hidden for the read
         // The rings that were on the screen (logical pixels of the desktop), and
-        // when the first read began: a read that still shows them is taken again.
+        // since when reads have still shown them: such a read is taken again.
         std::vector<screen::Ring> rings;
-        QElapsedTimer sinceFirstRead;
+        QElapsedTimer sinceRingsRead;
     };
     std::optional<PendingFit> pendingFit_;
     ScreenReader *fitReader_ = nullptr;

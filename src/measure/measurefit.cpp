@@ -20,7 +20,8 @@ namespace {
 // How long the windows beneath get to repaint what the see-through circles
 // uncovered before the screen is read. Not what decides: a read that still
 // shows a circle is taken again, every kRereadMs, until kRingsGoneMs after the
-// first one (a busy machine, a compositor slow to take hidden windows away).
+// first such read came back (a busy machine, a compositor slow to take hidden
+// windows away; a portal's read itself may take a second).
 constexpr int kRepaintWaitMs = 150;
 constexpr int kRereadMs = 40;
 constexpr int kRingsGoneMs = 1000;
@@ -130,6 +131,15 @@ void TForm2::btnFitCircleClick(QObject *)
     p.left = w->Left;
     p.top = w->Top;
     p.diameter = d;
+    // The rings on the screen now, which the read must not show.
+    for (int c : {kBaseCircle, kMeasureCircle}) {
+        const TOverlayForm *o = Overlay(c);
+        const int cd = Shape(c)->width();
+        if (o->isVisible())
+            p.rings.push_back({o->Left + overlay::RingCentreOffset(o->width(), cd, o->devicePixelRatioF()),
+                               o->Top + overlay::RingCentreOffset(o->height(), cd, o->devicePixelRatioF()), double(cd),
+                               Shape(c)->pen().color().rgb() & 0xffffffu});
+    }
     // The circles step aside for the read. On X11 their shapes are emptied:
     // nothing is unmapped, so no window manager moves or restacks them. A
     // Wayland compositor may draw an X window's whole rectangle whatever its
@@ -144,19 +154,8 @@ void TForm2::btnFitCircleClick(QObject *)
         for (TOverlayForm *o : Overlays())
             o->SetSeeThrough(true);
     }
-    for (int c : {kBaseCircle, kMeasureCircle}) {
-        const TOverlayForm *o = Overlay(c);
-        const int cd = Shape(c)->width();
-        if (o->isVisible())
-            p.rings.push_back({o->Left + overlay::RingCentreOffset(o->width(), cd, o->devicePixelRatioF()),
-                               o->Top + overlay::RingCentreOffset(o->height(), cd, o->devicePixelRatioF()), double(cd),
-                               Shape(c)->pen().color().rgb() & 0xffffffu});
-    }
     pendingFit_ = p;
-    QTimer::singleShot(kRepaintWaitMs, this, [this] {
-        pendingFit_->sinceFirstRead.start();
-        ReadForFit();
-    });
+    QTimer::singleShot(kRepaintWaitMs, this, [this] { ReadForFit(); });
 }
 
 void TForm2::ReadForFit()
@@ -182,7 +181,10 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
 {
     QString error = readError;
     if (error.isEmpty() && ReadShowsRings(image)) {
-        if (pendingFit_->sinceFirstRead.elapsed() < kRingsGoneMs) {
+        QElapsedTimer &since = pendingFit_->sinceRingsRead;
+        if (!since.isValid())
+            since.start();
+        if (since.elapsed() < kRingsGoneMs) {
             QTimer::singleShot(kRereadMs, this, [this] { ReadForFit(); });
             return;
         }
