@@ -8,7 +8,9 @@
 #include "app/angulon.h"
 #include "overlay/fit.h"
 #include "overlay/fitplace.h"
-#include "overlay/screenread.h"
+#include "screen/screenreader.h"
+#include "screen/screens.h"
+#include "screen/session.h"
 #include "scenes.h"
 #include "xvfb.h"
 
@@ -134,7 +136,7 @@ int main(int argc, char *argv[])
             const auto c = QObject::connect(&reader, &ScreenReader::done, [&](const QImage &image, const QString &) {
                 QElapsedTimer g;
                 g.start();
-                const std::vector<float> grey = screenread::GreyValues(image);
+                const std::vector<float> grey = screen::GreyValues(image);
                 const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data()};
                 result = fit::FitDiscEdge(view, overlay::ToImage({cx, cy, double(d)}, s, scale));
                 greyFit.push_back(g.nsecsElapsed() / 1e6);

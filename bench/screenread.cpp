@@ -4,7 +4,9 @@
 // square. Prints figures; neither passes nor fails.
 //   bench_screenread [rounds]   (default 30)
 
-#include "overlay/screenread.h"
+#include "screen/screenreader.h"
+#include "screen/screens.h"
+#include "screen/session.h"
 #include "xvfb.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 #include "app/cmdline.h"
 #include "app/platformstart.h"
 #include "fault/sigfpe.h"
+#include "screen/session.h"
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@ int main(int argc, char *argv[])
         return status;
     fpu::ResetEnvironment();
     // The overlays place themselves on the screen, which no Wayland client may do.
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (screen::OnWaylandDesktop() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     BeginPlatformStart();
     QApplication app(argc, argv);

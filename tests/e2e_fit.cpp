@@ -94,6 +94,14 @@ void Fit()
     QTRY_VERIFY_WITH_TIMEOUT(Form2->lblFitResult->text() != before, 10000);
 }
 
+// A fit whose line may come out as it was: done once the rings are back.
+void FitAgain()
+{
+    QTest::mouseClick(Form2->btnFitCircle, Qt::LeftButton);
+    QVERIFY(overlay::KeyRegion(MainForm).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay::KeyRegion(MainForm).isEmpty(), 10000);
+}
+
 bool ForThisProcess(double scale)
 {
     return std::fabs(scale - Scale) < 1e-9;
@@ -109,6 +117,8 @@ private slots:
     void discAndStarPair();
     void nothingFound_data() { Rows(); }
     void nothingFound();
+    void fitsKeptPerCircle_data() { Rows(); }
+    void fitsKeptPerCircle();
 
 private:
     static void Rows()
@@ -206,6 +216,38 @@ void TstFitE2E::nothingFound()
     QCOMPARE(Form2->lblFitResult->text(), QStringLiteral("Base circle: no star pair found near the circle."));
     // The rings are back on the screen after each read.
     QTRY_VERIFY(!overlay::KeyRegion(MainForm).isEmpty());
+}
+
+void TstFitE2E::fitsKeptPerCircle()
+{
+    Fit();
+    const QString baseLine = Form2->lblFitResult->text();
+    QVERIFY2(baseLine.startsWith(QStringLiteral("Base circle: disc edge, diameter ")), qPrintable(baseLine));
+    // Fitted again where it was fitted: the same fit.
+    FitAgain();
+    QCOMPARE(Form2->lblFitResult->text(), baseLine);
+    QCOMPARE(MainForm->shpBase->width(), 195);
+
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->MoveCircleByKey(overlay::Direction::Right, kStarsRight);
+    Form2->cbFitTarget->setCurrentIndex(1);
+    Fit();
+    const QString both = Form2->lblFitResult->text();
+    QCOMPARE(both.count(QLatin1Char('\n')), 1);
+    // Each circle keeps its own target, and selecting a circle drops no fit
+    // (the bars pass through other sizes on the way).
+    Form2->RadioGroup2->Item(0)->click();
+    QCOMPARE(Form2->cbFitTarget->currentText(), QStringLiteral("Disc edge"));
+    Form2->RadioGroup2->Item(1)->click();
+    QCOMPARE(Form2->cbFitTarget->currentText(), QStringLiteral("Star pair"));
+    QCOMPARE(Form2->lblFitResult->text(), both);
+    // Hiding the base circle selects the measure circle; neither circle moved.
+    Form2->RadioGroup2->Item(0)->click();
+    Form2->cbHideBase->setChecked(true);
+    QCOMPARE(Form2->lblFitResult->text(), both);
+    Form2->cbHideBase->setChecked(false);
+    QCOMPARE(Form2->lblFitResult->text(), both);
+    QCOMPARE(MeasureForm->ShpMeasure1->width(), 101);
 }
 
 int main(int argc, char **argv)

@@ -5,7 +5,9 @@
 // the row named on the command line (e2e_screenread exactPixels:2) and starts
 // an X server to match.
 
-#include "overlay/screenread.h"
+#include "screen/screenreader.h"
+#include "screen/screens.h"
+#include "screen/session.h"
 #include "pixelpattern.h"
 #include "xvfb.h"
 

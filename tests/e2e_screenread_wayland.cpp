@@ -12,7 +12,10 @@
 #include "app/angulon.h"
 #include "compositor.h"
 #include "overlay/fitplace.h"
-#include "overlay/screenread.h"
+#include "screen/readerror.h"
+#include "screen/screenreader.h"
+#include "screen/screens.h"
+#include "screen/session.h"
 #include "pixelpattern.h"
 #include "scenes.h"
 
@@ -322,6 +325,10 @@ int FitOverDisc(int argc, char **argv)
         std::fflush(stdout);
     };
     fit("shown");
+    // Now and then headless sway at scale 2 keeps showing hidden X windows in its
+    // screenshots for seconds; the fit then says so, and the user presses again.
+    if (Form2->lblFitResult->text().endsWith(screen::ReadErrorText(screen::ReadError::CirclesStayed)))
+        fit("shown");
     for (QWidget *w : overlays)
         w->hide();
     QTest::qWait(300);

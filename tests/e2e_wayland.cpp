@@ -77,7 +77,8 @@ int ShowMeasurePage(int argc, char **argv)
     MoveDirection = 3;
     for (int i = 0; i < kBaseSteps; ++i)
         MainForm->Timer1Timer(MainForm->Timer1);
-    QTest::qWait(500);
+    // The parent waits for the X server to show the moves; here they need only be sent.
+    QCoreApplication::processEvents();
     auto line = [](const char *name, QWidget *w, int left, int top) {
         std::printf("%s 0x%llx %d %d %d %d\n", name, static_cast<unsigned long long>(w->winId()), left, top, w->width(),
                     w->height());
@@ -204,14 +205,17 @@ void TstWaylandE2E::measurePageUnderCompositor()
         // (the base circle then moved by the arrow buttons' step)...
         const QPoint moved(qstrcmp(name, "MainForm") == 0 ? kBaseSteps : 0, 0);
         QCOMPARE(placed, QRect(kOverlayPlace + moved, QSize(kOverlaySize, kOverlaySize)));
-        // ...the X server shows it at that size...
-        const XGeometry x = AskXServer(w.at(0), env);
+        // ...the X server shows it at that size, where the program put it once
+        // the compositor has taken the moves (a busy machine lags behind)...
+        XGeometry x = AskXServer(w.at(0), env);
+        for (QDeadlineTimer settled(10000); x.rect.topLeft() != placed.topLeft() && !settled.hasExpired();
+             QTest::qWait(50))
+            x = AskXServer(w.at(0), env);
         QVERIFY2(x.viewable, name);
         QCOMPARE(x.rect.size(), placed.size());
-        // ...as a transient of the control window, not of a window that is never mapped...
-        QCOMPARE(TransientFor(w.at(0), env), control);
-        // ...and where the program put it.
         QCOMPARE(x.rect.topLeft(), placed.topLeft());
+        // ...as a transient of the control window, not of a window that is never mapped.
+        QCOMPARE(TransientFor(w.at(0), env), control);
     }
 
     // The X server and its compositor outlive the overlays: the server still

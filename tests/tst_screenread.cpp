@@ -5,7 +5,9 @@
 // cut-out of a whole-desktop screenshot. The real portal under sway is
 // e2e_screenread_wayland's.
 
-#include "overlay/screenread.h"
+#include "screen/screenreader.h"
+#include "screen/screens.h"
+#include "screen/session.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -169,6 +171,8 @@ private slots:
     void portalAnswers();
     void noPortalFailsAtOnce();
     void noSessionBusFailsAtOnce();
+    void sourceChosen_data();
+    void sourceChosen();
 
 private:
     bool UseBus();
@@ -183,7 +187,7 @@ bool TstScreenRead::UseBus()
         return false;
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus_.Address().toLatin1());
     qputenv("WAYLAND_DISPLAY", "wayland-angulon-test");
-    return screenread::OnWaylandDesktop();
+    return screen::OnWaylandDesktop();
 }
 
 void TstScreenRead::cutOut_data()
@@ -217,13 +221,13 @@ void TstScreenRead::cutOut()
     QFETCH(QSize, size);
     QFETCH(qreal, imageRatio);
     const QImage screenshot = PatternImage(shot);
-    const QImage image = screenread::CutOut(screenshot, xDesktop, device, ratio);
+    const QImage image = screen::CutOut(screenshot, xDesktop, device, ratio);
     QCOMPARE(image.format(), QImage::Format_RGB32);
     QCOMPARE(image.size(), size);
     QCOMPARE(image.devicePixelRatio(), imageRatio);
     QCOMPARE(Mismatches(image, screenshot, origin), 0);
     // Entirely off the screenshot: nothing to cut.
-    QVERIFY(screenread::CutOut(screenshot, xDesktop, QRect(QPoint(), QSize()), ratio).isNull());
+    QVERIFY(screen::CutOut(screenshot, xDesktop, QRect(QPoint(), QSize()), ratio).isNull());
 }
 
 void TstScreenRead::portalAnswers_data()
@@ -302,7 +306,7 @@ void TstScreenRead::noSessionBusFailsAtOnce()
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(dir.filePath(QStringLiteral("none"))));
     qputenv("XDG_SESSION_TYPE", "wayland");
     qunsetenv("WAYLAND_DISPLAY");
-    QVERIFY(screenread::OnWaylandDesktop());
+    QVERIFY(screen::OnWaylandDesktop());
     ScreenReader reader;
     QSignalSpy spy(&reader, &ScreenReader::done);
     reader.Read(QRect(10, 10, 100, 100));
@@ -310,6 +314,45 @@ void TstScreenRead::noSessionBusFailsAtOnce()
     QVERIFY(spy.wait(5000));
     QVERIFY(spy.first().at(0).value<QImage>().isNull());
     QVERIFY(!spy.first().at(1).toString().isEmpty());
+}
+
+void TstScreenRead::sourceChosen_data()
+{
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("sessionType");
+    QTest::addColumn<QByteArray>("forced");
+    QTest::addColumn<bool>("portal");
+    QTest::newRow("X11 session") << QByteArray() << QByteArray("x11") << QByteArray() << false;
+    QTest::newRow("no session type") << QByteArray() << QByteArray() << QByteArray() << false;
+    QTest::newRow("Wayland display") << QByteArray("wayland-0") << QByteArray() << QByteArray() << true;
+    QTest::newRow("Wayland session type") << QByteArray() << QByteArray("Wayland") << QByteArray() << true;
+    QTest::newRow("X11 forced on Wayland") << QByteArray("wayland-0") << QByteArray("wayland") << QByteArray("x11") << false;
+    QTest::newRow("portal forced on X11") << QByteArray() << QByteArray("x11") << QByteArray("PORTAL") << true;
+    QTest::newRow("unknown forced name") << QByteArray() << QByteArray("x11") << QByteArray("vnc") << false;
+}
+
+// The reader takes its source when it is made: the portal hides our windows for
+// a read, the X server needs them only see-through.
+void TstScreenRead::sourceChosen()
+{
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(QByteArray, forced);
+    QFETCH(bool, portal);
+    const auto set = [](const char *name, const QByteArray &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("WAYLAND_DISPLAY", waylandDisplay);
+    set("XDG_SESSION_TYPE", sessionType);
+    set("ANGULON_SCREEN_SOURCE", forced);
+    QCOMPARE(screen::ChosenSource() == screen::SourceKind::Portal, portal);
+    ScreenReader reader;
+    set("ANGULON_SCREEN_SOURCE", portal ? QByteArray("x11") : QByteArray("portal"));
+    QCOMPARE(reader.HidesWindows(), portal);
+    qunsetenv("ANGULON_SCREEN_SOURCE");
 }
 
 QTEST_MAIN(TstScreenRead)

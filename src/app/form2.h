@@ -1,12 +1,13 @@
 #pragma once
 // The control window: the tab control and its four pages. Its handlers live in
 // one file per page (calc/calcpage.cpp, entry/entryboxes.cpp,
-// overlay/measurepage.cpp, compare/comparepage.cpp, convert/convertpage.cpp)
+// measure/measurepage.cpp, compare/comparepage.cpp, convert/convertpage.cpp)
 // and app/pages.cpp for the tabs and window options.
 
 #include "app/controls.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,9 +18,11 @@
 #include "calc/reading.h"
 #include "overlay/fit.h"
 #include "overlay/geometry.h"
+#include "screen/ringcheck.h"
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class ScreenReader;
 class TOverlayForm;
@@ -61,7 +64,7 @@ public:
     QLabel *lblScreenWarning;
     // Both circles' diameters in logical pixels.
     QLabel *lblCircleSizes;
-    // Fitting the selected circle to the image beneath it (overlay/measurefit.cpp).
+    // Fitting the selected circle to the image beneath it (measure/measurefit.cpp).
     QComboBox *cbFitTarget;
     QPushButton *btnFitCircle;
     QLabel *lblFitResult;
@@ -133,7 +136,7 @@ public:
     void UpDown1Click(QObject *Sender);
     void btnClearClick(QObject *Sender);
 
-    // ---- Measure page (overlay/measurepage.cpp)
+    // ---- Measure page (measure/measurepage.cpp)
     void RadioGroup2Click(QObject *Sender);
     void RadioGroup1Click(QObject *Sender);
     void SpeedButton1MouseDown(QObject *Sender);
@@ -182,6 +185,10 @@ public:
     void btnFitCircleClick(QObject *Sender);
     // A circle (kBaseCircle, kMeasureCircle) was moved or resized: its fit no longer holds.
     void DropFit(int Circle);
+    // The fits of circles that are no longer where their fit left them go.
+    void DropMovedFits();
+    // The selected circle sized to the bars' positions, centred, and the reading with it.
+    void SizeToBars();
     // Both circles' fit lines, base first.
     void ShowFitResult();
 
@@ -230,8 +237,12 @@ private:
     void BuildCircleLooks();
     void BuildResizeBars();
     void BuildFitStrip();
+    // Reads the square beneath the circle being fitted.
+    void ReadForFit();
     // The screen beneath the circle has been read (or could not be).
     void FinishFit(const QImage &image, const QString &error);
+    // Whether the read still shows a circle that should have left the screen.
+    bool ReadShowsRings(const QImage &image) const;
     // A circle's diameter as the reading uses it: fitted, or whole pixels by eye.
     reading::Diameter ReadingDiameter(int circle) const;
     void WireMeasurePage();
@@ -294,8 +305,17 @@ private:
     struct FitState {
         std::optional<reading::Diameter> fitted;
         QString line;
+        // Where the fit left its circle: the overlay's place and size and the
+        // circle's diameter. A fit holds while its circle stays there.
+        QRect placed;
+        int diameter = 0;
     };
     std::array<FitState, 2> fits_;
+    // While a circle is selected the bars pass through other sizes: the fits
+    // wait (DropFit) and then hold when their circles end where they were.
+    bool fitsWait_ = false;
+    // What each circle fits to (cbFitTarget's index): each keeps its own.
+    std::array<int, 2> fitTargets_{};
     // The fit under way: which circle, which target, where it was and what is read.
     struct PendingFit {
         int circle = 0;
@@ -304,6 +324,10 @@ private:
         overlay::Rect square;
         int left = 0, top = 0, diameter = 0;
         QList<TOverlayForm *> hidden; // the overlays hidden for the read
+        // The rings that were on the screen (logical pixels of the desktop), and
+        // since when reads have still shown them: such a read is taken again.
+        std::vector<screen::Ring> rings;
+        QElapsedTimer sinceRingsRead;
     };
     std::optional<PendingFit> pendingFit_;
     ScreenReader *fitReader_ = nullptr;

@@ -300,6 +300,7 @@ void TForm2::btnClearClick(QObject *)
     RadioGroup2->SetItemIndex(0);
     for (int circle : {kBaseCircle, kMeasureCircle})
         DropFit(circle);
+    fitTargets_ = {};
     cbFitTarget->setCurrentIndex(0);
     cbHideBase->setChecked(false);
     cbHideMeasure->setChecked(false);

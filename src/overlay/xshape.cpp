@@ -1,11 +1,11 @@
 #include "overlay/xshape.h"
 
 #include "overlay/overlayform.h"
+#include "screen/x11.h"
 
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -18,14 +18,6 @@ namespace {
 constexpr const char *kKeyRegionProperty = "angulonKeyRegion";
 // The native window the shape was last given to.
 constexpr const char *kShapedWindowProperty = "angulonShapedWindow";
-
-// Only the xcb platform's connection shapes our windows (the offscreen
-// platform can offer an X11 interface of its own without one).
-xcb_connection_t *X11Connection()
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
-}
 
 // Many runs (a hatched circle at a large scale has tens of thousands) go in
 // several requests: the first sets the shape, the others add to it. Each stays
@@ -63,7 +55,7 @@ void SetMask(QWidget *window, const QRegion &device)
     window->setProperty(kShapedWindowProperty, QVariant::fromValue(id));
     // An empty region would mean "no mask" and show the whole white square.
     const QRegion shape = device.isEmpty() ? QRegion(-1, -1, 1, 1) : device;
-    if (xcb_connection_t *c = X11Connection()) {
+    if (xcb_connection_t *c = screen::XConnection()) {
         SendShape(c, xcb_window_t(id), shape);
         return;
     }
@@ -92,7 +84,7 @@ QRegion KeyRegion(const QWidget *window)
 
 QString X11WindowManagerName()
 {
-    xcb_connection_t *c = X11Connection();
+    xcb_connection_t *c = screen::XConnection();
     if (!c)
         return {};
     const auto atom = [c](const char *name) {
@@ -111,7 +103,7 @@ QString X11WindowManagerName()
         }
         return value;
     };
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = screen::XScreen(c)->root;
     const QByteArray check = property(root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     if (check.size() != sizeof(xcb_window_t))
         return {};

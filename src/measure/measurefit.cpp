@@ -3,10 +3,14 @@
 
 #include "app/angulon.h"
 #include "overlay/fitplace.h"
-#include "overlay/screenread.h"
+#include "screen/readerror.h"
+#include "screen/screenreader.h"
+#include "screen/screens.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -14,8 +18,13 @@
 
 namespace {
 // How long the windows beneath get to repaint what the see-through circles
-// uncovered before the screen is read.
+// uncovered before the screen is read. Not what decides: a read that still
+// shows a circle is taken again, every kRereadMs, until kRingsGoneMs after the
+// first such read came back (a busy machine, a compositor slow to take hidden
+// windows away; a portal's read itself may take a second).
 constexpr int kRepaintWaitMs = 150;
+constexpr int kRereadMs = 40;
+constexpr int kRingsGoneMs = 1000;
 
 TOverlayForm *Overlay(int circle)
 {
@@ -45,6 +54,8 @@ void TForm2::BuildFitStrip()
     lblFitResult = MakeLabel(p, "lblFitResult", QString(), 13, 299, 440, 30);
     lblFitResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Wire(btnFitCircle, &QPushButton::clicked, &TForm2::btnFitCircleClick);
+    connect(cbFitTarget, &QComboBox::currentIndexChanged, this,
+            [this](int index) { fitTargets_[size_t(BaseSelected ? kBaseCircle : kMeasureCircle)] = index; });
     // Alt+F on the Measure page, whichever control has the focus.
     auto *key = new QShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_F)), this);
     connect(key, &QShortcut::activated, this, [this] {
@@ -69,16 +80,33 @@ void TForm2::ShowFitResult()
     lblFitResult->setText(lines.join(QLatin1Char('\n')));
 }
 
+namespace {
+QRect Placed(int circle)
+{
+    const TOverlayForm *o = Overlay(circle);
+    return {o->Left, o->Top, o->width(), o->height()};
+}
+} // namespace
+
 void TForm2::DropFit(int Circle)
 {
     FitState &f = fits_[size_t(Circle)];
-    if (!f.fitted && f.line.isEmpty())
+    if ((!f.fitted && f.line.isEmpty()) || fitsWait_)
         return;
     const bool hadDiameter = f.fitted.has_value();
     f = {};
     ShowFitResult();
     if (hadDiameter && MainForm && MeasureForm)
         CalcMeasuredAngle();
+}
+
+void TForm2::DropMovedFits()
+{
+    for (int circle : {kBaseCircle, kMeasureCircle}) {
+        const FitState &f = fits_[size_t(circle)];
+        if (f.placed != Placed(circle) || f.diameter != Shape(circle)->width())
+            DropFit(circle);
+    }
 }
 
 void TForm2::btnFitCircleClick(QObject *)
@@ -103,11 +131,20 @@ void TForm2::btnFitCircleClick(QObject *)
     p.left = w->Left;
     p.top = w->Top;
     p.diameter = d;
+    // The rings on the screen now, which the read must not show.
+    for (int c : {kBaseCircle, kMeasureCircle}) {
+        const TOverlayForm *o = Overlay(c);
+        const int cd = Shape(c)->width();
+        if (o->isVisible())
+            p.rings.push_back({o->Left + overlay::RingCentreOffset(o->width(), cd, o->devicePixelRatioF()),
+                               o->Top + overlay::RingCentreOffset(o->height(), cd, o->devicePixelRatioF()), double(cd),
+                               Shape(c)->pen().color().rgb() & 0xffffffu});
+    }
     // The circles step aside for the read. On X11 their shapes are emptied:
     // nothing is unmapped, so no window manager moves or restacks them. A
     // Wayland compositor may draw an X window's whole rectangle whatever its
     // shape (wlroots does), so there they are hidden.
-    if (screenread::OnWaylandDesktop()) {
+    if (fitReader_->HidesWindows()) {
         for (TOverlayForm *o : Overlays())
             if (o->isVisible()) {
                 o->hide();
@@ -118,14 +155,41 @@ void TForm2::btnFitCircleClick(QObject *)
             o->SetSeeThrough(true);
     }
     pendingFit_ = p;
-    QTimer::singleShot(kRepaintWaitMs, this, [this] {
-        const overlay::Rect &s = pendingFit_->square;
-        fitReader_->Read(QRect(s.left, s.top, s.width, s.height));
+    QTimer::singleShot(kRepaintWaitMs, this, [this] { ReadForFit(); });
+}
+
+void TForm2::ReadForFit()
+{
+    const overlay::Rect &s = pendingFit_->square;
+    fitReader_->Read(QRect(s.left, s.top, s.width, s.height));
+}
+
+bool TForm2::ReadShowsRings(const QImage &read) const
+{
+    const QImage image = read.convertToFormat(QImage::Format_RGB32);
+    const screen::Picture picture{image.width(), image.height(), image.bytesPerLine() / 4,
+                                  reinterpret_cast<const std::uint32_t *>(image.constBits())};
+    const double ratio = image.devicePixelRatio();
+    const overlay::Rect &square = pendingFit_->square;
+    return std::any_of(pendingFit_->rings.begin(), pendingFit_->rings.end(), [&](const screen::Ring &r) {
+        return screen::ShowsRing(picture, {(r.cx - square.left) * ratio, (r.cy - square.top) * ratio,
+                                           r.diameter * ratio, r.rgb});
     });
 }
 
-void TForm2::FinishFit(const QImage &image, const QString &error)
+void TForm2::FinishFit(const QImage &image, const QString &readError)
 {
+    QString error = readError;
+    if (error.isEmpty() && ReadShowsRings(image)) {
+        QElapsedTimer &since = pendingFit_->sinceRingsRead;
+        if (!since.isValid())
+            since.start();
+        if (since.elapsed() < kRingsGoneMs) {
+            QTimer::singleShot(kRereadMs, this, [this] { ReadForFit(); });
+            return;
+        }
+        error = screen::ReadErrorText(screen::ReadError::CirclesStayed);
+    }
     const PendingFit p = *pendingFit_;
     pendingFit_.reset();
     for (TOverlayForm *o : Overlays())
@@ -141,18 +205,31 @@ void TForm2::FinishFit(const QImage &image, const QString &error)
         return;
     const auto target = p.target == 1 ? fitreport::Target::StarPair : fitreport::Target::DiscEdge;
     const bool base = p.circle == kBaseCircle;
+    const double ratio = image.devicePixelRatio();
+    std::optional<fit::Result> found;
+    if (error.isEmpty()) {
+        const std::vector<float> grey = screen::GreyValues(image);
+        const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data()};
+        const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);
+        found = target == fitreport::Target::DiscEdge ? fit::FitDiscEdge(view, start) : fit::FitStarPair(view, start);
+    }
     FitState &state = fits_[size_t(p.circle)];
+    const auto keepPlace = [&] {
+        state.placed = Placed(p.circle);
+        state.diameter = Shape(p.circle)->width();
+    };
+    // Pressed again where it was fitted, a circle keeps its fit when this read
+    // or fit fails (nothing about that fit has changed); the alert says so.
+    if (state.fitted && (!error.isEmpty() || !found)) {
+        QApplication::beep();
+        return;
+    }
+    keepPlace();
     if (!error.isEmpty()) {
         state.line = fitreport::Unreadable(error);
         ShowFitResult();
         return;
     }
-    const std::vector<float> grey = screenread::GreyValues(image);
-    const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data()};
-    const double ratio = image.devicePixelRatio();
-    const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);
-    const std::optional<fit::Result> found =
-        target == fitreport::Target::DiscEdge ? fit::FitDiscEdge(view, start) : fit::FitStarPair(view, start);
     if (!found) {
         state.line = fitreport::NothingFound(base, target);
         ShowFitResult();
@@ -161,13 +238,17 @@ void TForm2::FinishFit(const QImage &image, const QString &error)
     const fit::Circle fitted = overlay::ToDesktop(found->circle, p.square, ratio);
     const double fittedError = found->diameterError / ratio;
 
-    // The nearest whole-pixel size and place; moving and sizing drop the old fit.
+    // The nearest whole-pixel size and place, the bars set once. Moving and
+    // sizing drop the circle's old fit; the new one is kept after the move.
     RememberBarPositions();
     const overlay::Bars bars = overlay::BarsForDiameter(int(std::lround(fitted.diameter)), Circles[p.circle].scale);
-    TrackBar3->setValue(bars.coarse);
-    TrackBar3Change(TrackBar3);
-    TrackBar1->setValue(bars.fine);
-    TrackBar1Change(TrackBar1);
+    {
+        const QSignalBlocker coarse(TrackBar3), fine(TrackBar1);
+        TrackBar3->setValue(bars.coarse);
+        TrackBar1->setValue(bars.fine);
+    }
+    Circles[p.circle].coarse = bars.coarse;
+    SizeToBars();
     const int d = Shape(p.circle)->width();
     const double dpr = overlay->devicePixelRatioF();
     const int left = std::clamp(int(std::lround(fitted.cx - overlay::RingCentreOffset(overlay->width(), d, dpr))),
@@ -181,6 +262,7 @@ void TForm2::FinishFit(const QImage &image, const QString &error)
 
     state.fitted = reading::Diameter{fitted.diameter, fittedError};
     state.line = fitreport::Fitted(base, target, fitted.diameter, fittedError, DecimalSymbol);
+    keepPlace();
     CalcMeasuredAngle();
     ShowFitResult();
 }

@@ -297,6 +297,8 @@ void TForm2::RadioGroup2Click(QObject *)
     CircleState &circle = Circles[item == 0 ? kBaseCircle : kMeasureCircle];
     const int keep = circle.fine;
     BaseSelected = item == 0;
+    cbFitTarget->setCurrentIndex(fitTargets_[size_t(SelectedIndex())]);
+    fitsWait_ = true;
     // A refusal while the bars take this circle's positions keeps its size.
     SavedCoarsePosition = circle.coarse;
     SavedFinePosition = keep;
@@ -307,6 +309,8 @@ void TForm2::RadioGroup2Click(QObject *)
     TrackBar1Change(TrackBar1);
     UpDown2->SetPosition(circle.thickness);
     lblThick->setText(QString::number(UpDown2->Position()));
+    fitsWait_ = false;
+    DropMovedFits();
 }
 
 void TForm2::RadioGroup1Click(QObject *)
@@ -413,6 +417,11 @@ void TForm2::TrackBar3Change(QObject *)
 }
 
 void TForm2::TrackBar1Change(QObject *)
+{
+    SizeToBars();
+}
+
+void TForm2::SizeToBars()
 {
     SizeSelectedCircle(TrackBar3->value(), TrackBar1->value());
     CalcMeasuredAngle();

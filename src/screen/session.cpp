@@ -1,0 +1,24 @@
+#include "screen/session.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace screen {
+
+bool OnWaylandDesktop()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qgetenv("XDG_SESSION_TYPE").compare("wayland", Qt::CaseInsensitive) == 0;
+}
+
+SourceKind ChosenSource()
+{
+    const QByteArray forced = qgetenv("ANGULON_SCREEN_SOURCE").toLower();
+    if (forced == "x11")
+        return SourceKind::X11;
+    if (forced == "portal")
+        return SourceKind::Portal;
+    return OnWaylandDesktop() ? SourceKind::Portal : SourceKind::X11;
+}
+
+} // namespace screen

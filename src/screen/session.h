@@ -1,0 +1,16 @@
+#pragma once
+// What kind of desktop session this is, and so how the screen is read.
+
+namespace screen {
+
+// Whether the session is a Wayland desktop's: there no client may place its own
+// windows (the program runs through XWayland), and XWayland reads only black,
+// so the screen is read through the desktop's Screenshot portal.
+bool OnWaylandDesktop();
+
+enum class SourceKind { X11, Portal };
+// How the screen is read: the portal on a Wayland desktop, the X server
+// elsewhere. ANGULON_SCREEN_SOURCE=x11 or =portal forces either (for tests).
+SourceKind ChosenSource();
+
+} // namespace screen
