@@ -23,6 +23,7 @@
 
 class ScreenReader;
 class TOverlayForm;
+class TSkyDialog;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -65,6 +66,10 @@ public:
     QComboBox *cbFitTarget;
     QPushButton *btnFitCircle;
     QLabel *lblFitResult;
+    // The base angle from the sky (sky/skydialog.cpp): the button and the dialog
+    // it opens, made when first opened (null before).
+    QPushButton *btnBaseFromSky;
+    TSkyDialog *dlgBaseFromSky;
 
     // ---- Compare page
     QFrame *Panel1;
@@ -184,6 +189,10 @@ public:
     void DropFit(int Circle);
     // Both circles' fit lines, base first.
     void ShowFitResult();
+    // The base angle from the sky: opens dlgBaseFromSky; its OK writes the
+    // diameter into the base angle boxes and measures again.
+    void btnBaseFromSkyClick(QObject *Sender);
+    void dlgBaseFromSkyAccept(QObject *Sender);
 
     // ---- Compare page (compare/comparepage.cpp)
     void ComboBox1Change(QObject *Sender);
@@ -230,6 +239,7 @@ private:
     void BuildCircleLooks();
     void BuildResizeBars();
     void BuildFitStrip();
+    void BuildBaseFromSky();
     // The screen beneath the circle has been read (or could not be).
     void FinishFit(const QImage &image, const QString &error);
     // A circle's diameter as the reading uses it: fitted, or whole pixels by eye.

@@ -1,0 +1,100 @@
+// The base angle from the sky: the time to compute one diameter (each body,
+// from the Earth's centre and from a place), and how far the diameters lie
+// from Stellarium's own (tests/data/sky/stellarium-sizes.tsv): worst and rms
+// difference per body, in arcseconds.
+//   bench_sky [computations per body]   (default 2000)
+
+#include "sky/angularsize.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// Median time of one DiameterDegrees in microseconds. The instants differ from
+// call to call, so no cache of libnova's answers for an instant already asked helps.
+double MedianMicroseconds(sky::Body body, const std::optional<sky::Place> &place, int runs)
+{
+    std::vector<double> times;
+    volatile long double sink = 0;
+    for (int i = 0; i < runs; ++i) {
+        const double jd = 2451545.0 + 36525.0 * (i % 200 - 100) / 100.0 + i * 0.001;
+        const auto t0 = std::chrono::steady_clock::now();
+        sink = sink + sky::DiameterDegrees(body, jd, place);
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+struct Agreement {
+    int rows = 0;
+    double sum2 = 0, worst = 0;
+};
+
+// Per body, our diameter against Stellarium's, like with like: Stellarium's
+// figure for a ringed planet spans the rings, so its distance gives the globe's.
+std::map<QString, Agreement> AgainstStellarium(const QString &path)
+{
+    std::map<QString, Agreement> by;
+    QFile table(path);
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return by;
+    }
+    while (!table.atEnd()) {
+        const QStringList f = QString::fromUtf8(table.readLine()).remove(QLatin1Char('\n')).split(QLatin1Char('\t'));
+        const auto body = sky::BodyNamed(f.value(1));
+        if (f.size() != 9 || f[0].startsWith(QLatin1Char('#')) || !body)
+            continue;
+        QString problem;
+        const auto instant = sky::ReadInstant(f[2], problem);
+        if (!instant)
+            continue;
+        std::optional<sky::Place> place;
+        if (f[0] == QStringLiteral("topo"))
+            place = sky::Place{f[3].toDouble(), f[4].toDouble(), f[5].toDouble()};
+        const double distance = f[7].toDouble() / std::tan(f[6].toDouble() * std::numbers::pi / 360.0);
+        const double theirs = 2 * std::atan(sky::RadiusKm(*body) / distance) * 180.0 / std::numbers::pi;
+        const double ours = static_cast<double>(sky::DiameterDegrees(*body, sky::UniversalTime(*instant), place));
+        const double e = (ours - theirs) * 3600.0;
+        Agreement &a = by[f[1]];
+        ++a.rows;
+        a.sum2 += e * e;
+        a.worst = std::max(a.worst, std::abs(e));
+    }
+    return by;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    const sky::Place place{-12.5, -22.5, 0};
+    std::printf("%-8s %22s %22s\n", "body", "from the centre (us)", "from a place (us)");
+    for (sky::Body b : sky::kBodies)
+        std::printf("%-8s %22.1f %22.1f\n", qPrintable(sky::BodyName(b)), MedianMicroseconds(b, std::nullopt, runs),
+                    MedianMicroseconds(b, place, runs));
+    std::printf("(median of %d, each at another instant 1900 to 2100; goal: under 1000 us)\n\n", runs);
+
+    const auto by = AgainstStellarium(QStringLiteral(ANGULON_SKY_TABLE));
+    std::printf("%-8s %6s %12s %12s   against Stellarium's size-dd\n", "body", "rows", "worst (\")", "rms (\")");
+    for (sky::Body b : sky::kBodies) {
+        const auto it = by.find(sky::BodyName(b));
+        if (it == by.end())
+            continue;
+        const Agreement &a = it->second;
+        std::printf("%-8s %6d %12.3f %12.3f\n", qPrintable(it->first), a.rows, a.worst, std::sqrt(a.sum2 / a.rows));
+    }
+    return 0;
+}
