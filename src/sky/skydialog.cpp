@@ -24,7 +24,8 @@ TSkyDialog::TSkyDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgBaseFromSky"));
     setWindowTitle(QStringLiteral("Base angle from the sky"));
-    setFixedSize(460, 206);
+    setFont(parent->font()); // a window of its own takes no font from its parent
+    setFixedSize(460, 226);
     MakeLabel(this, "Label34", QStringLiteral("Body"), 12, 14, 96, 16, true);
     cbSkyBody = Make<QComboBox>(this, "cbSkyBody", 112, 10, 110, 22);
     for (sky::Body b : sky::kBodies)
@@ -41,16 +42,16 @@ TSkyDialog::TSkyDialog(QWidget *parent) : QDialog(parent)
     MakeLabel(this, "Label37", QStringLiteral("° north positive"), 198, 72, 150, 16);
     MakeLabel(this, "Label38", QStringLiteral("Longitude"), 12, 100, 96, 16, true);
     edLongitude = MakeEdit(this, "edLongitude", QString(), 112, 96, 80, 23);
-    MakeLabel(this, "Label39", QStringLiteral("° east positive (both empty: from the Earth's centre)"), 198, 100,
-              258, 16);
-    lblSkyResult = MakeLabel(this, "lblSkyResult", QString(), 12, 128, 436, 42);
+    MakeLabel(this, "Label39", QStringLiteral("° east positive"), 198, 100, 150, 16);
+    MakeLabel(this, "Label40", QStringLiteral("Both empty: seen from the Earth's centre."), 112, 124, 336, 16);
+    lblSkyResult = MakeLabel(this, "lblSkyResult", QString(), 12, 148, 436, 42);
     lblSkyResult->setWordWrap(true);
     lblSkyResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblSkyResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    btnSkyOK = Make<QPushButton>(this, "btnSkyOK", 280, 174, 80, 25);
+    btnSkyOK = Make<QPushButton>(this, "btnSkyOK", 280, 194, 80, 25);
     btnSkyOK->setText(QStringLiteral("OK"));
     btnSkyOK->setDefault(true);
-    btnSkyCancel = Make<QPushButton>(this, "btnSkyCancel", 368, 174, 80, 25);
+    btnSkyCancel = Make<QPushButton>(this, "btnSkyCancel", 368, 194, 80, 25);
     btnSkyCancel->setText(QStringLiteral("Cancel"));
 
     const auto guarded = [this](auto fn) { return [this, fn] { Guard([this, fn] { (this->*fn)(); }); }; };
@@ -65,7 +66,9 @@ TSkyDialog::TSkyDialog(QWidget *parent) : QDialog(parent)
     }
     connect(btnSkyOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnSkyCancel, &QPushButton::clicked, this, &QDialog::reject);
-    dtSkyTime->setDateTime(QDateTime::currentDateTime());
+    // Now, to the second the box shows.
+    const QDateTime now = QDateTime::currentDateTime();
+    dtSkyTime->setDateTime(now.addMSecs(-now.time().msec()));
     Recompute();
 }
 
