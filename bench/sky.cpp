@@ -10,27 +10,36 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <numbers>
 #include <vector>
 
 namespace {
 
-// Median time of one DiameterDegrees in microseconds. The instants differ from
-// call to call, so no cache of libnova's answers for an instant already asked helps.
+double CpuMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+// Median processor time of one DiameterDegrees in microseconds: what the
+// computation costs, which other programs on a busy machine do not inflate.
+// The instants differ from call to call, so libnova's cache of the last instant
+// asked does not help.
 double MedianMicroseconds(sky::Body body, const std::optional<sky::Place> &place, int runs)
 {
     std::vector<double> times;
     volatile long double sink = 0;
     for (int i = 0; i < runs; ++i) {
         const double jd = 2451545.0 + 36525.0 * (i % 200 - 100) / 100.0 + i * 0.001;
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = CpuMicroseconds();
         sink = sink + sky::DiameterDegrees(body, jd, place);
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(CpuMicroseconds() - t0);
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     return times[times.size() / 2];
@@ -81,11 +90,12 @@ int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     const sky::Place place{-12.5, -22.5, 0};
-    std::printf("%-8s %22s %22s\n", "body", "from the centre (us)", "from a place (us)");
+    std::printf("%-8s %23s %23s\n", "body", "from the centre (µs)", "from a place (µs)");
     for (sky::Body b : sky::kBodies)
         std::printf("%-8s %22.1f %22.1f\n", qPrintable(sky::BodyName(b)), MedianMicroseconds(b, std::nullopt, runs),
                     MedianMicroseconds(b, place, runs));
-    std::printf("(median of %d, each at another instant 1900 to 2100; goal: under 1000 us)\n\n", runs);
+    std::printf("(processor time, median of %d, each at another instant 1900 to 2100; goal: under 1000 µs)\n\n",
+                runs);
 
     const auto by = AgainstStellarium(QStringLiteral(ANGULON_SKY_TABLE));
     std::printf("%-8s %6s %12s %12s   against Stellarium's size-dd\n", "body", "rows", "worst (\")", "rms (\")");
