@@ -5,17 +5,15 @@
 //   bench_sky [computations per body]   (default 2000)
 
 #include "sky/angularsize.h"
+#include "stellariumtable.h"
 
-#include <QFile>
 #include <QString>
-#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -50,33 +48,21 @@ struct Agreement {
     double sum2 = 0, worst = 0;
 };
 
-// Per body, our diameter against Stellarium's, like with like: Stellarium's
-// figure for a ringed planet spans the rings, so its distance gives the globe's.
+// Per body, our diameter against Stellarium's, like with like.
 std::map<QString, Agreement> AgainstStellarium(const QString &path)
 {
     std::map<QString, Agreement> by;
-    QFile table(path);
-    if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const auto rows = stellarium::ReadTable(path);
+    if (!rows)
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        return by;
-    }
-    while (!table.atEnd()) {
-        const QStringList f = QString::fromUtf8(table.readLine()).remove(QLatin1Char('\n')).split(QLatin1Char('\t'));
-        const auto body = sky::BodyNamed(f.value(1));
-        if (f.size() != 9 || f[0].startsWith(QLatin1Char('#')) || !body)
-            continue;
+    for (const stellarium::Row &row : rows.value_or(std::vector<stellarium::Row>())) {
         QString problem;
-        const auto instant = sky::ReadInstant(f[2], problem);
+        const auto instant = row.body ? sky::ReadInstant(row.time, problem) : std::nullopt;
         if (!instant)
             continue;
-        std::optional<sky::Place> place;
-        if (f[0] == QStringLiteral("topo"))
-            place = sky::Place{f[3].toDouble(), f[4].toDouble(), f[5].toDouble()};
-        const double distance = f[7].toDouble() / std::tan(f[6].toDouble() * std::numbers::pi / 360.0);
-        const double theirs = 2 * std::atan(sky::RadiusKm(*body) / distance) * 180.0 / std::numbers::pi;
-        const double ours = static_cast<double>(sky::DiameterDegrees(*body, sky::UniversalTime(*instant), place));
-        const double e = (ours - theirs) * 3600.0;
-        Agreement &a = by[f[1]];
+        const double ours = static_cast<double>(sky::DiameterDegrees(*row.body, sky::UniversalTime(*instant), row.place));
+        const double e = (ours - row.degrees) * 3600.0;
+        Agreement &a = by[sky::BodyName(*row.body)];
         ++a.rows;
         a.sum2 += e * e;
         a.worst = std::max(a.worst, std::abs(e));

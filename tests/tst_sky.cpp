@@ -3,11 +3,10 @@
 
 #include "sky/angularsize.h"
 #include "regional.h"
+#include "stellariumtable.h"
 
-#include <QFile>
 #include <QTest>
 #include <cmath>
-#include <numbers>
 
 namespace {
 // Local time is central European, summer time from the last Sunday of March
@@ -19,14 +18,6 @@ const bool kCentralEurope = [] {
 
 constexpr double kArcsecond = 1.0 / 3600.0;
 
-double Degrees(double radians)
-{
-    return radians * 180.0 / std::numbers::pi;
-}
-double Radians(double degrees)
-{
-    return degrees * std::numbers::pi / 180.0;
-}
 
 // A time of a table, which must read.
 std::optional<sky::Instant> Read(const QString &time)
@@ -60,40 +51,23 @@ private slots:
     void moonHigherIsLarger();
 };
 
-// Every row of Stellarium's table (scripts/stellarium-sizes.sh) within 1″. Its
-// size_dd spans radius_km, which for Saturn, Uranus and Neptune is the rings'
-// outer radius: the distance it implies gives the size of the radius we use.
+// Every row of Stellarium's table (scripts/stellarium-sizes.sh) within 1″.
 void TstSky::stellarium_data()
 {
     QTest::addColumn<sky::Body>("body");
     QTest::addColumn<QString>("time");
     QTest::addColumn<std::optional<sky::Place>>("place");
     QTest::addColumn<double>("expected"); // degrees, of sky::RadiusKm
-    QFile table(QStringLiteral(ANGULON_SKY_TABLE));
-    if (!table.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const auto rows = stellarium::ReadTable(QStringLiteral(ANGULON_SKY_TABLE));
+    if (!rows)
         QTest::newRow("the table is missing") << sky::Body::Moon << QString() << std::optional<sky::Place>()
                                              << std::nan("");
-        return;
-    }
-    while (!table.atEnd()) {
-        const QString line = QString::fromUtf8(table.readLine()).remove(QLatin1Char('\n'));
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList f = line.split(QLatin1Char('\t'));
-        // frame body utc latitude longitude height_m size_dd radius_km distance_au
-        const auto body = sky::BodyNamed(f.value(1));
-        if (f.size() != 9 || !body) {
-            QTest::newRow(qPrintable(line)) << sky::Body::Moon << QString() << std::optional<sky::Place>()
-                                            << std::nan("");
-            continue;
-        }
-        std::optional<sky::Place> place;
-        if (f[0] == QStringLiteral("topo"))
-            place = sky::Place{f[3].toDouble(), f[4].toDouble(), f[5].toDouble()};
-        const double distance = f[7].toDouble() / std::tan(Radians(f[6].toDouble()) / 2);
-        const double expected = 2 * Degrees(std::atan(sky::RadiusKm(*body) / distance));
-        QTest::addRow("%s %s %s", qPrintable(f[0]), qPrintable(f[1]), qPrintable(f[2]))
-            << *body << f[2] << place << expected;
+    for (const stellarium::Row &row : rows.value_or(std::vector<stellarium::Row>())) {
+        if (row.body)
+            QTest::addRow("%s", qPrintable(row.text.section(QLatin1Char('\t'), 0, 2)))
+                << *row.body << row.time << row.place << row.degrees;
+        else
+            QTest::newRow(qPrintable(row.text)) << sky::Body::Moon << QString() << row.place << std::nan("");
     }
 }
 
