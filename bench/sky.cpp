@@ -90,7 +90,7 @@ int main(int argc, char **argv)
         if (it == by.end())
             continue;
         const Agreement &a = it->second;
-        std::printf("%-8s %6d %12.3f %12.3f\n", qPrintable(it->first), a.rows, a.worst, std::sqrt(a.sum2 / a.rows));
+        std::printf("%-8s %6d %12.4f %12.4f\n", qPrintable(it->first), a.rows, a.worst, std::sqrt(a.sum2 / a.rows));
     }
     return 0;
 }
