@@ -60,7 +60,8 @@ std::map<QString, Agreement> AgainstStellarium(const QString &path)
         const auto instant = row.body ? sky::ReadInstant(row.time, problem) : std::nullopt;
         if (!instant)
             continue;
-        const double ours = static_cast<double>(sky::DiameterDegrees(*row.body, sky::UniversalTime(*instant), row.place));
+        const double ours =
+            static_cast<double>(sky::DiameterDegrees(*row.body, sky::UniversalTime(*instant), row.place));
         const double e = (ours - row.degrees) * 3600.0;
         Agreement &a = by[sky::BodyName(*row.body)];
         ++a.rows;
@@ -80,8 +81,7 @@ int main(int argc, char **argv)
     for (sky::Body b : sky::kBodies)
         std::printf("%-8s %22.1f %22.1f\n", qPrintable(sky::BodyName(b)), MedianMicroseconds(b, std::nullopt, runs),
                     MedianMicroseconds(b, place, runs));
-    std::printf("(processor time, median of %d, each at another instant 1900 to 2100; goal: under 1000 µs)\n\n",
-                runs);
+    std::printf("(processor time, median of %d, each at another instant 1900 to 2100; goal: under 1000 µs)\n\n", runs);
 
     const auto by = AgainstStellarium(QStringLiteral(ANGULON_SKY_TABLE));
     std::printf("%-8s %6s %12s %12s   against Stellarium's size-dd\n", "body", "rows", "worst (\")", "rms (\")");

@@ -1,8 +1,8 @@
 // The base angle from the sky: the diameters against Stellarium's own figures,
 // the times and places as the user gives them, and the line the program prints.
 
-#include "sky/angularsize.h"
 #include "regional.h"
+#include "sky/angularsize.h"
 #include "stellariumtable.h"
 
 #include <QTest>
@@ -17,7 +17,6 @@ const bool kCentralEurope = [] {
 }();
 
 constexpr double kArcsecond = 1.0 / 3600.0;
-
 
 // A time of a table, which must read.
 std::optional<sky::Instant> Read(const QString &time)
@@ -60,8 +59,8 @@ void TstSky::stellarium_data()
     QTest::addColumn<double>("expected"); // degrees, of sky::RadiusKm
     const auto rows = stellarium::ReadTable(QStringLiteral(ANGULON_SKY_TABLE));
     if (!rows)
-        QTest::newRow("the table is missing") << sky::Body::Moon << QString() << std::optional<sky::Place>()
-                                             << std::nan("");
+        QTest::newRow("the table is missing")
+            << sky::Body::Moon << QString() << std::optional<sky::Place>() << std::nan("");
     for (const stellarium::Row &row : rows.value_or(std::vector<stellarium::Row>())) {
         if (row.body)
             QTest::addRow("%s", qPrintable(row.text.section(QLatin1Char('\t'), 0, 2)))
@@ -80,10 +79,10 @@ void TstSky::stellarium()
     const auto instant = Read(time);
     QVERIFY(instant);
     const double ours = static_cast<double>(sky::DiameterDegrees(body, sky::UniversalTime(*instant), place));
-    QVERIFY2(std::abs(ours - expected) <= kArcsecond,
-             qPrintable(QStringLiteral("%1″ here, %2″ in Stellarium")
-                            .arg(ours * 3600, 0, 'f', 3)
-                            .arg(expected * 3600, 0, 'f', 3)));
+    QVERIFY2(
+        std::abs(ours - expected) <= kArcsecond,
+        qPrintable(
+            QStringLiteral("%1″ here, %2″ in Stellarium").arg(ours * 3600, 0, 'f', 3).arg(expected * 3600, 0, 'f', 3)));
 }
 
 void TstSky::bodyNames_data()

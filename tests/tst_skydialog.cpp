@@ -80,8 +80,8 @@ void TstSkyDialog::opensWithTheMoonNowFromTheCentre()
     QStringList bodies;
     for (int i = 0; i < d->cbSkyBody->count(); ++i)
         bodies << d->cbSkyBody->itemText(i);
-    QCOMPARE(bodies, QStringList({"Moon", "Sun", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus",
-                                  "Neptune"}));
+    QCOMPARE(bodies,
+             QStringList({"Moon", "Sun", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune"}));
     QCOMPARE(d->cbSkyBody->currentIndex(), 0);
     QVERIFY(d->dtSkyTime->dateTime() >= before);
     QVERIFY(d->dtSkyTime->dateTime() <= QDateTime::currentDateTime());
@@ -107,17 +107,21 @@ void TstSkyDialog::okWritesTheBaseAngle_data()
     QTest::addColumn<double>("degrees"); // the base angle the boxes then hold
     // Stellarium: 0.5672654°, 0.5571424° and 0.5278282°.
     const QString local = QStringLiteral("2023-08-31 03:36:00 local time (UTC+02:00)");
-    QTest::newRow("Moon high") << "en" << 0 << "-12.5" << "-22.5"
+    QTest::newRow("Moon high") << "en" << 0 << "-12.5"
+                               << "-22.5"
                                << "Moon, " + local + ", seen from 12.5° S 22.5° W: 0° 34′ 2.2″ (0.567265°)"
                                << QStringList{"0", "34", "2.2"} << 34 / 60.0 + 2.2 / 3600;
-    QTest::newRow("decimal comma") << "de" << 0 << "-12,5" << "-22,5"
+    QTest::newRow("decimal comma") << "de" << 0 << "-12,5"
+                                   << "-22,5"
                                    << "Moon, " + local + ", seen from 12.5° S 22.5° W: 0° 34′ 2.2″ (0.567265°)"
                                    << QStringList{"0", "34", "2,2"} << 34 / 60.0 + 2.2 / 3600;
     QTest::newRow("Moon from the centre")
-        << "en" << 0 << "" << ""
+        << "en" << 0 << ""
+        << ""
         << "Moon, " + local + ", seen from the Earth's centre: 0° 33′ 25.7″ (0.557142°)"
         << QStringList{"0", "33", "25.7"} << 33 / 60.0 + 25.7 / 3600;
-    QTest::newRow("Sun") << "en" << 1 << "" << ""
+    QTest::newRow("Sun") << "en" << 1 << ""
+                         << ""
                          << "Sun, " + local + ", seen from the Earth's centre: 0° 31′ 40.2″ (0.527828°)"
                          << QStringList{"0", "31", "40.2"} << 31 / 60.0 + 40.2 / 3600;
 }
@@ -163,17 +167,22 @@ void TstSkyDialog::placeBoxesAreChecked_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     const QString back = QStringLiteral("\rReinstating the previous value 10");
-    QTest::newRow("latitude over 90") << true << "95" << "95 is greater than the allowed maximum value 90" + back;
+    QTest::newRow("latitude over 90") << true << "95"
+                                      << "95 is greater than the allowed maximum value 90" + back;
     QTest::newRow("latitude under -90") << true << "-90.5"
                                         << "-90.5 is less than the allowed minimum value -90" + back;
     QTest::newRow("longitude over 180") << false << "180.5"
                                         << "180.5 is greater than the allowed maximum value 180" + back;
     QTest::newRow("longitude under -180") << false << "-200"
                                           << "-200 is less than the allowed minimum value -180" + back;
-    QTest::newRow("not a number") << true << "12x" << "12x is not a valid number." + back;
-    QTest::newRow("a lone minus, as in every box") << false << "-" << "- is not a valid number." + back;
-    QTest::newRow("the limit itself") << true << "-90" << "";
-    QTest::newRow("emptied: from the centre") << false << "" << "";
+    QTest::newRow("not a number") << true << "12x"
+                                  << "12x is not a valid number." + back;
+    QTest::newRow("a lone minus, as in every box") << false << "-"
+                                                   << "- is not a valid number." + back;
+    QTest::newRow("the limit itself") << true << "-90"
+                                      << "";
+    QTest::newRow("emptied: from the centre") << false << ""
+                                              << "";
 }
 
 void TstSkyDialog::placeBoxesAreChecked()

@@ -113,8 +113,8 @@ Outcome AngularSize(const QMap<QString, QString> &sky)
         return Fail(QStringLiteral("--%1 goes with --angular-size").arg(sky.firstKey()));
     const auto body = sky::BodyNamed(sky.value(QStringLiteral("angular-size")));
     if (!body)
-        return Fail(QStringLiteral("unknown body '%1' (one of %2)")
-                        .arg(sky.value(QStringLiteral("angular-size")), BodyList()));
+        return Fail(
+            QStringLiteral("unknown body '%1' (one of %2)").arg(sky.value(QStringLiteral("angular-size")), BodyList()));
     if (!has("at"))
         return Fail(QStringLiteral("--angular-size needs --at TIME"));
     QString problem;

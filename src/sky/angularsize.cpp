@@ -50,9 +50,10 @@ JulianDay UniversalTime(const Instant &instant)
 
 std::optional<Instant> ReadInstant(const QString &text, QString &problem)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?(Z|[+-]\\d{2}(?::?\\d{2})?)?$"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[T "
+                       "](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?(Z|[+-]\\d{2}(?::?\\d{2})?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch()) {
         problem = QStringLiteral("'%1' is not a time like 2023-08-31T01:36:00Z").arg(text);
@@ -145,13 +146,11 @@ AngularSize Compute(Body body, const Instant &instant, const std::optional<Place
 {
     const long double degrees = DiameterDegrees(body, UniversalTime(instant), place);
     const angle::Dms dms = reading::RoundedToTenths(degrees);
-    const QString name =
-        body == Body::Saturn ? QStringLiteral("Saturn's globe without its rings") : BodyName(body);
+    const QString name = body == Body::Saturn ? QStringLiteral("Saturn's globe without its rings") : BodyName(body);
     return {degrees, name + QStringLiteral(", ") + InstantText(instant) + QStringLiteral(", seen from ") +
                          PlaceText(place) + QStringLiteral(": ") +
-                         reading::SymbolText(dms, reading::Fixed(dms.s, 1, QLatin1Char('.'))) +
-                         QStringLiteral(" (") + reading::Fixed(degrees, 6, QLatin1Char('.')) + kDegree +
-                         QLatin1Char(')')};
+                         reading::SymbolText(dms, reading::Fixed(dms.s, 1, QLatin1Char('.'))) + QStringLiteral(" (") +
+                         reading::Fixed(degrees, 6, QLatin1Char('.')) + kDegree + QLatin1Char(')')};
 }
 
 } // namespace sky

@@ -132,9 +132,9 @@ double TerrestrialTime(JulianDay ut)
 QString BodyName(Body body)
 {
     static const std::array<QString, 9> names{
-        QStringLiteral("Moon"),    QStringLiteral("Sun"),    QStringLiteral("Mercury"),
-        QStringLiteral("Venus"),   QStringLiteral("Mars"),   QStringLiteral("Jupiter"),
-        QStringLiteral("Saturn"),  QStringLiteral("Uranus"), QStringLiteral("Neptune")};
+        QStringLiteral("Moon"),   QStringLiteral("Sun"),    QStringLiteral("Mercury"),
+        QStringLiteral("Venus"),  QStringLiteral("Mars"),   QStringLiteral("Jupiter"),
+        QStringLiteral("Saturn"), QStringLiteral("Uranus"), QStringLiteral("Neptune")};
     return names[static_cast<std::size_t>(body)];
 }
 

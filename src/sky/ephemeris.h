@@ -13,9 +13,8 @@ namespace sky {
 enum class Body { Moon, Sun, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune };
 
 // In the order the lists show them, the Moon first.
-inline constexpr std::array<Body, 9> kBodies{Body::Moon,    Body::Sun,    Body::Mercury,
-                                             Body::Venus,   Body::Mars,   Body::Jupiter,
-                                             Body::Saturn,  Body::Uranus, Body::Neptune};
+inline constexpr std::array<Body, 9> kBodies{Body::Moon,    Body::Sun,    Body::Mercury, Body::Venus,  Body::Mars,
+                                             Body::Jupiter, Body::Saturn, Body::Uranus,  Body::Neptune};
 
 // "Moon", "Sun", "Mercury" …
 QString BodyName(Body body);

@@ -58,7 +58,8 @@ TSkyDialog::TSkyDialog(QWidget *parent) : QDialog(parent)
     connect(cbSkyBody, &QComboBox::activated, this, guarded(&TSkyDialog::Recompute));
     connect(dtSkyTime, &QDateTimeEdit::dateTimeChanged, this, guarded(&TSkyDialog::Recompute));
     for (const auto &[box, limit] : {std::pair{edLatitude, kLatitudeLimit}, std::pair{edLongitude, kLongitudeLimit}}) {
-        connect(box, &QLineEdit::textChanged, this, [this, box, limit] { Guard([=, this] { PlaceBoxChange(box, limit); }); });
+        connect(box, &QLineEdit::textChanged, this,
+                [this, box, limit] { Guard([=, this] { PlaceBoxChange(box, limit); }); });
         OnEvent(box, QEvent::FocusIn, [box](QEvent *e) {
             if (!IsWindowFocusChange(e))
                 PrevText = box->text();
@@ -104,8 +105,7 @@ void TSkyDialog::Recompute()
         lblSkyResult->setText(QStringLiteral("Give both the latitude and the longitude, or neither."));
     } else {
         const auto body = sky::kBodies[static_cast<std::size_t>(cbSkyBody->currentIndex())];
-        const sky::AngularSize size =
-            sky::Compute(body, {dtSkyTime->dateTime(), sky::Instant::Zone::Local}, place);
+        const sky::AngularSize size = sky::Compute(body, {dtSkyTime->dateTime(), sky::Instant::Zone::Local}, place);
         diameter_ = size.degrees;
         lblSkyResult->setText(size.line);
     }
