@@ -15,6 +15,8 @@
 #   5. fit to image on X11: the repaint beneath the see-through circles, then
 #      read + fit, for squares of about 1000 and 2000 device pixels
 #   6. movement rate at each speed (scripts/bench-movement.sh)
+#   7. the base angle from the sky: the time of one diameter, and the
+#      agreement with Stellarium's figures
 # Usage: scripts/bench.sh [runs]   (default 30 start-up rounds, after 2 warm-up rounds)
 # Builds in build-bench (or $ANGULON_BUILD-bench), Release.
 set -euo pipefail
@@ -24,7 +26,7 @@ runs=${1:-30}
 dir=${ANGULON_BUILD:-build}-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANGULON_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_startup_label bench_overlay \
-  bench_screenread bench_fit bench_fitread >/dev/null
+  bench_screenread bench_fit bench_fitread bench_sky >/dev/null
 
 . scripts/xvfb.sh
 start_xvfb 1920x1080 || exit 1
@@ -134,3 +136,5 @@ kill $xvfb_pid 2>/dev/null || true
 BUILD_DIR=$dir scripts/bench-movement.sh
 echo
 
+echo "== 7. the base angle from the sky"
+"$dir/bench/bench_sky"

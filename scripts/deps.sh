@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Angulon needs, only those that are missing.
-# Usage: scripts/deps.sh [build|test|bench|kde|gnome ...]
-# (kde and gnome: the desktops scripts/check-desktops.sh starts)
+# Usage: scripts/deps.sh [build|test|bench|kde|gnome|stellarium ...]
+# (kde and gnome: the desktops scripts/check-desktops.sh starts; stellarium: the
+# planetarium scripts/stellarium-sizes.sh asks for the sky tests' figures)
 set -euo pipefail
-want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
+want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev libnova-dev liberfa-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
 [ $# -gt 0 ] || set -- build
 desktop=(xwayland dbus-daemon dbus-bin util-linux x11-xserver-utils x11-utils qt6-wayland xdg-desktop-portal)
 for group in "$@"; do
@@ -17,7 +18,8 @@ for group in "$@"; do
                 qml-module-qtquick-controls2 qml-module-qtquick-layouts plasma-workspace) ;;
     gnome) want+=("${desktop[@]}" gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin dconf-service
                   dconf-gsettings-backend) ;;
-    *) echo "usage: scripts/deps.sh [build|test|bench|kde|gnome ...]" >&2; exit 2 ;;
+    stellarium) want+=(stellarium xvfb xauth) ;;
+    *) echo "usage: scripts/deps.sh [build|test|bench|kde|gnome|stellarium ...]" >&2; exit 2 ;;
   esac
 done
 missing=()

@@ -27,6 +27,8 @@ class TstCmdline : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void angularSize_data();
+    void angularSize();
     void run_data();
     void run();
     void qtOptionsReachQt();
@@ -88,6 +90,73 @@ void TstCmdline::parse()
         QCOMPARE(printed.section(QLatin1Char('\n'), 1), cmdline::Usage());
 }
 
+// --angular-size prints one line and ends; bad input is one line naming the
+// problem, without the usage. (The diameters themselves: tst_sky.)
+void TstCmdline::angularSize_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString moon =
+        QStringLiteral("Moon, 2023-08-31 01:36:00 UTC, seen from 12.5° S 22.5° W: 0° 34′ 2.2″ (0.567265°)\n");
+    const QStringList at{"--at", "2023-08-31T01:36:00Z"};
+    QTest::newRow("the Moon from a place")
+        << QStringList{"--angular-size", "moon", "--at", "2023-08-31T01:36:00Z", "--lat", "-12.5", "--lon", "-22.5"}
+        << 0 << moon << "";
+    QTest::newRow("values after =, options in any order, a Qt option")
+        << QStringList{"--lon=-22.5",        "-platform", "offscreen", "--lat=-12.5", "--at=2023-08-31T03:36:00+02:00",
+                       "--angular-size=MOON"}
+        << 0 << QString(moon).replace(QStringLiteral("01:36:00 UTC"), QStringLiteral("03:36:00 UTC+02:00")) << "";
+    QTest::newRow("from the Earth's centre")
+        << QStringList{"--angular-size", "Moon", "--at", "2023-08-31T01:36:00Z"} << 0
+        << "Moon, 2023-08-31 01:36:00 UTC, seen from the Earth's centre: 0° 33′ 25.7″ (0.557142°)\n"
+        << "";
+    QTest::newRow("help first") << (QStringList{"--angular-size", "moon"} << at << "--help") << 0 << cmdline::Usage()
+                                << "";
+    QTest::newRow("unknown body")
+        << (QStringList{"--angular-size", "Pluto"} << at) << 2 << ""
+        << "angulon: unknown body 'Pluto' (one of Moon, Sun, Mercury, Venus, Mars, Jupiter, Saturn, Uranus, "
+           "Neptune)\n";
+    QTest::newRow("bad time") << QStringList{"--angular-size", "sun", "--at", "31/08/2023 01:36"} << 2 << ""
+                              << "angulon: '31/08/2023 01:36' is not a time like 2023-08-31T01:36:00Z\n";
+    QTest::newRow("no time") << QStringList{"--angular-size", "sun"} << 2 << ""
+                             << "angulon: --angular-size needs --at TIME\n";
+    QTest::newRow("latitude over 90") << (QStringList{"--angular-size", "sun", "--lat", "95", "--lon", "0"} << at) << 2
+                                      << ""
+                                      << "angulon: latitude 95 is beyond 90°\n";
+    QTest::newRow("longitude over 180") << (QStringList{"--angular-size", "sun", "--lat", "0", "--lon", "-181"} << at)
+                                        << 2 << ""
+                                        << "angulon: longitude -181 is beyond 180°\n";
+    QTest::newRow("height too great")
+        << (QStringList{"--angular-size", "sun", "--lat", "0", "--lon", "0", "--height", "1e6"} << at) << 2 << ""
+        << "angulon: height 1000000 m is outside -1000 to 100000 m\n";
+    QTest::newRow("not a number") << (QStringList{"--angular-size", "sun", "--lat", "12,5", "--lon", "0"} << at) << 2
+                                  << ""
+                                  << "angulon: latitude '12,5' is not a number\n";
+    QTest::newRow("latitude alone") << (QStringList{"--angular-size", "sun", "--lat", "10"} << at) << 2 << ""
+                                    << "angulon: --lat and --lon go together\n";
+    QTest::newRow("height without a place") << (QStringList{"--angular-size", "sun", "--height", "10"} << at) << 2 << ""
+                                            << "angulon: --height goes with --lat and --lon\n";
+    QTest::newRow("a place without a body") << QStringList{"--lat", "10", "--lon", "10"} << 2 << ""
+                                            << "angulon: --lat goes with --angular-size\n";
+    QTest::newRow("no value") << QStringList{"--angular-size", "sun", "--at"} << 2 << ""
+                              << "angulon: option '--at' needs a value\n";
+}
+
+void TstCmdline::angularSize()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const cmdline::Outcome o = cmdline::Parse(args);
+    QVERIFY(!o.run);
+    QCOMPARE(o.status, status);
+    QCOMPARE(o.out, out);
+    QCOMPARE(o.err, err);
+}
+
 void TstCmdline::run_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -102,6 +171,15 @@ void TstCmdline::run_data()
                                     << "angulon: unknown option '--bogus'\n" + usage;
     QTest::newRow("unknown after Qt's") << QStringList{"-style", "fusion", "-q"} << 2 << ""
                                         << "angulon: unknown option '-q'\n" + usage;
+    // Local time is central European here (the environment's TZ, below).
+    QTest::newRow("angular size in local time")
+        << QStringList{"--angular-size", "moon", "--at", "2023-08-31 03:36", "--lat", "-12.5", "--lon", "-22.5"} << 0
+        << "Moon, 2023-08-31 03:36:00 local time (UTC+02:00), seen from 12.5° S 22.5° W: 0° 34′ 2.2″ (0.567265°)\n"
+        << "";
+    QTest::newRow("angular size, bad input")
+        << QStringList{"--angular-size", "Vulcan", "--at", "2023-08-31T01:36Z"} << 2 << ""
+        << "angulon: unknown body 'Vulcan' (one of Moon, Sun, Mercury, Venus, "
+           "Mars, Jupiter, Saturn, Uranus, Neptune)\n";
 }
 
 void TstCmdline::run()
@@ -111,7 +189,9 @@ void TstCmdline::run()
     QFETCH(QString, out);
     QFETCH(QString, err);
     QProcess p;
-    p.setProcessEnvironment(NoDisplay());
+    QProcessEnvironment env = NoDisplay();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("CET-1CEST,M3.5.0,M10.5.0/3"));
+    p.setProcessEnvironment(env);
     p.start(kProgram, args);
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);

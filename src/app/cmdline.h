@@ -1,6 +1,8 @@
 #pragma once
-// The program's command line: --help and --version, and Qt's own options
-// (-platform, -display, -style and the rest), which Qt reads itself.
+// The program's command line: --help and --version, --angular-size (the
+// Moon's, the Sun's or a planet's diameter for a time and place, printed
+// without a window), and Qt's own options (-platform, -display, -style and the
+// rest), which Qt reads itself.
 
 #include <QString>
 #include <QStringList>

@@ -26,6 +26,7 @@
 
 class ScreenReader;
 class TOverlayForm;
+class TSkyDialog;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -68,6 +69,10 @@ public:
     QComboBox *cbFitTarget;
     QPushButton *btnFitCircle;
     QLabel *lblFitResult;
+    // The base angle from the sky (sky/skydialog.cpp): the button and the dialog
+    // it opens, made when first opened (null before).
+    QPushButton *btnBaseFromSky;
+    TSkyDialog *dlgBaseFromSky;
 
     // ---- Compare page
     QFrame *Panel1;
@@ -191,6 +196,10 @@ public:
     void SizeToBars();
     // Both circles' fit lines, base first.
     void ShowFitResult();
+    // The base angle from the sky: opens dlgBaseFromSky; its OK writes the
+    // diameter into the base angle boxes and measures again.
+    void btnBaseFromSkyClick(QObject *Sender);
+    void dlgBaseFromSkyAccept(QObject *Sender);
 
     // ---- Compare page (compare/comparepage.cpp)
     void ComboBox1Change(QObject *Sender);
@@ -237,6 +246,7 @@ private:
     void BuildCircleLooks();
     void BuildResizeBars();
     void BuildFitStrip();
+    void BuildBaseFromSky();
     // Reads the square beneath the circle being fitted.
     void ReadForFit();
     // The screen beneath the circle has been read (or could not be).

@@ -44,11 +44,16 @@ QString Fixed(long double value, int decimals, QChar decimalSymbol)
     return text;
 }
 
+QString SymbolText(const angle::Dms &dms, const QString &seconds)
+{
+    return angle::WholeText(dms.d) + QChar(0x00B0) + QLatin1Char(' ') + angle::WholeText(dms.m) + QChar(0x2032) +
+           QLatin1Char(' ') + seconds + QChar(0x2033);
+}
+
 namespace {
 QString Symbols(const angle::Dms &a, QChar decimalSymbol)
 {
-    return angle::WholeText(a.d) + QChar(0x00B0) + QLatin1Char(' ') + angle::WholeText(a.m) + QChar(0x2032) +
-           QLatin1Char(' ') + numtext::FormatGeneral(a.s, decimalSymbol) + QChar(0x2033);
+    return SymbolText(a, numtext::FormatGeneral(a.s, decimalSymbol));
 }
 } // namespace
 

@@ -36,6 +36,9 @@ QString UncertaintyCaption(long double measured, std::optional<long double> unce
 // angle split as its label shows it, the decimal degrees with six decimals.
 QString ClipboardLine(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol);
 
+// "d° m′ s″" with the seconds written as given.
+QString SymbolText(const angle::Dms &dms, const QString &seconds);
+
 // A fixed number of decimals with the given decimal symbol.
 QString Fixed(long double value, int decimals, QChar decimalSymbol);
 

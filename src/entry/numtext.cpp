@@ -26,6 +26,12 @@ QString AboveMaximumMessage(const QString &shown, const QString &maximum, const 
            QStringLiteral("Reinstating the previous value ") + prevText;
 }
 
+QString BelowMinimumMessage(const QString &shown, const QString &minimum, const QString &prevText)
+{
+    return shown + QStringLiteral(" is less than the allowed minimum value ") + minimum + QChar(13) +
+           QStringLiteral("Reinstating the previous value ") + prevText;
+}
+
 // strtold in the "C" locale: the user's locale (set by the toolkit) must not
 // change how the program reads its own canonical texts.
 long double ReadCanonical(const std::string &s)
@@ -164,6 +170,16 @@ std::optional<QString> FloatEntryError(const QString &text, const QString &prevT
         return NotValidMessage(shown, prevText);
     if (*v > maximum)
         return AboveMaximumMessage(shown, FormatGeneral(maximum, decimalSymbol), prevText);
+    return std::nullopt;
+}
+
+std::optional<QString> FloatRangeError(const QString &text, const QString &prevText, long double minimum,
+                                       long double maximum, QChar decimalSymbol)
+{
+    if (auto message = FloatEntryError(text, prevText, maximum, decimalSymbol))
+        return message;
+    if (const auto v = ReadDecimal(text, decimalSymbol); v && *v < minimum)
+        return BelowMinimumMessage(text, FormatGeneral(minimum, decimalSymbol), prevText);
     return std::nullopt;
 }
 

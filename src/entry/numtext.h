@@ -41,6 +41,9 @@ std::optional<int> ReadInteger(QStringView text);
 std::optional<QString> IntegerEntryError(const QString &text, const QString &prevText, int maximum);
 std::optional<QString> FloatEntryError(const QString &text, const QString &prevText, long double maximum,
                                        QChar decimalSymbol);
+// The same with a lower limit as well: "-95 is less than the allowed minimum value -90".
+std::optional<QString> FloatRangeError(const QString &text, const QString &prevText, long double minimum,
+                                       long double maximum, QChar decimalSymbol);
 
 // Pre-check of the distance and size boxes; may rewrite text and then sets
 // prevText to it. True when the text needs no full check.

@@ -35,6 +35,7 @@ constexpr rows::LooksPlan kLooksRow{
 void TForm2::BuildMeasurePage()
 {
     BuildAnglePanel();
+    BuildBaseFromSky();
     BuildSelectAndMove();
     BuildCircleLooks();
     BuildResizeBars();
