@@ -46,7 +46,7 @@ void TstStartup::controlWindowAtTopRight()
     Start();
     QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), 1920);
     QCOMPARE(Form2->pos(), QPoint(1430, 40));
-    QCOMPARE(Form2->size(), QSize(460, 356));
+    QCOMPARE(Form2->size(), QSize(460, 406));
     QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
     QCOMPARE(Form2->windowTitle(), QStringLiteral("Angulon"));
     const Qt::WindowFlags flags = Form2->windowFlags();

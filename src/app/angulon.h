@@ -7,6 +7,7 @@
 #include "compare/compareform.h"
 #include "overlay/mainform.h"
 #include "overlay/measureform.h"
+#include "sky/crossform.h"
 
 // Creates MainForm, Form2, MeasureForm and CompareForm, in that order.
 // A QApplication must exist.

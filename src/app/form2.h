@@ -17,6 +17,7 @@
 #include "calc/reading.h"
 #include "overlay/fit.h"
 #include "overlay/geometry.h"
+#include "sky/chartreading.h"
 
 #include <array>
 #include <optional>
@@ -65,6 +66,11 @@ public:
     QComboBox *cbFitTarget;
     QPushButton *btnFitCircle;
     QLabel *lblFitResult;
+    // The chart's projection and centre (sky/chartpage.cpp).
+    QComboBox *cbProjection;
+    QCheckBox *cbMoveCentre; // the arrows and Alt+arrow move the centre's cross instead of a circle
+    QPushButton *btnResetCentre;
+    QLabel *lblChartCentre;
 
     // ---- Compare page
     QFrame *Panel1;
@@ -184,6 +190,16 @@ public:
     void DropFit(int Circle);
     // Both circles' fit lines, base first.
     void ShowFitResult();
+    // The chart row (sky/chartpage.cpp).
+    void cbProjectionChange(QObject *Sender);
+    void btnResetCentreClick(QObject *Sender);
+    // A circle (kBaseCircle, kMeasureCircle) moved or resized: the default
+    // centre follows the base circle, and a chart reading both.
+    void ChartCircleChanged(int Circle);
+    // The cross was moved by the user: the centre is theirs.
+    void CrossStepped();
+    // Clear: "Photo", the default centre, the cross hidden.
+    void ClearChart();
 
     // ---- Compare page (compare/comparepage.cpp)
     void ComboBox1Change(QObject *Sender);
@@ -230,6 +246,18 @@ private:
     void BuildCircleLooks();
     void BuildResizeBars();
     void BuildFitStrip();
+    void BuildChartRow();
+    // lblChartCentre and the centre's controls, while a projection is chosen.
+    void ShowChartCentre();
+    // The centre of the window beneath the base circle, or of its screen.
+    void SetDefaultCentre();
+    // What a circle lies on, for the chart: its fitted stars or disc, or the ring as sized by eye.
+    sky::ChartObject ChartObjectOf(int circle) const;
+    // The reading taken back onto the sky; nothing with "Photo" or where the chart gives none.
+    std::optional<sky::Reading> ChartReading(long double baseDegrees, long double plain,
+                                             std::optional<long double> plainUncertainty) const;
+    // The "Copy reading" line, naming the chart and its centre for a chart reading.
+    QString ChartClipboardLine() const;
     // The screen beneath the circle has been read (or could not be).
     void FinishFit(const QImage &image, const QString &error);
     // A circle's diameter as the reading uses it: fitted, or whole pixels by eye.
@@ -287,12 +315,17 @@ private:
     struct Reading {
         long double measured = 0;
         std::optional<long double> uncertainty;
+        bool charted = false; // taken back onto the sky
     } shownReading_;
+    sky::CentreSource centreSource_ = sky::CentreSource::WindowBeneath;
 
     // What a fit left for each circle: its fitted diameter (logical pixels,
-    // with the fit's standard error) and its line in lblFitResult.
+    // with the fit's standard error), its centre and a star pair's two stars
+    // (logical pixels of the desktop), and its line in lblFitResult.
     struct FitState {
         std::optional<reading::Diameter> fitted;
+        fit::Point centre;
+        std::optional<std::array<fit::Point, 2>> stars;
         QString line;
     };
     std::array<FitState, 2> fits_;
