@@ -177,6 +177,7 @@ void TstChartE2E::starPairsOnAWideChart()
         for (QWidget *w : {static_cast<QWidget *>(MainForm), static_cast<QWidget *>(MeasureForm),
                            static_cast<QWidget *>(CrossForm)})
             QTRY_VERIFY(!overlay::KeyRegion(w).isEmpty());
+        Form2->repaint(); // its labels as they are now, not as last painted
         QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(file)));
     }
 
