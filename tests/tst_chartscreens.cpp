@@ -30,6 +30,17 @@ struct Pair {
     double degrees = 0, pixels = 0;
 };
 
+// The projection a scene names; nothing for one that is not azimuthal.
+std::optional<sky::Projection> ProjectionNamed(const QString &name)
+{
+    if (name == QLatin1String("stereographic"))
+        return sky::Projection::Stereographic;
+    // Stellarium's "Perspective".
+    if (name == QLatin1String("gnomonic") || name == QLatin1String("perspective"))
+        return sky::Projection::Gnomonic;
+    return std::nullopt;
+}
+
 struct Fitted {
     sky::ChartObject object;
     reading::Diameter diameter;
@@ -74,8 +85,7 @@ void TstChartScreens::starPairs_data()
         QFile f(kScreens + QLatin1Char('/') + file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-        const QString projection = o.value(QStringLiteral("projection")).toString();
-        if ((projection == QLatin1String("stereographic") || projection == QLatin1String("gnomonic")) &&
+        if (ProjectionNamed(o.value(QStringLiteral("projection")).toString()) &&
             !o.value(QStringLiteral("pairs")).toArray().isEmpty())
             QTest::newRow(qPrintable(file.chopped(5))) << file.chopped(5);
     }
@@ -101,10 +111,8 @@ void TstChartScreens::starPairs()
     const QRect window(0, 0, screen.value(QStringLiteral("width")).toInt(), screen.value(QStringLiteral("height")).toInt());
     QCOMPARE(picture.size(), window.size());
     const QPoint middle = sky::Middle(window);
-    const sky::Projection projection = o.value(QStringLiteral("projection")).toString() == QLatin1String("gnomonic")
-                                           ? sky::Projection::Gnomonic
-                                           : sky::Projection::Stereographic;
-    const sky::Chart chart{projection, {static_cast<long double>(middle.x()), static_cast<long double>(middle.y())}};
+    const sky::Chart chart{*ProjectionNamed(o.value(QStringLiteral("projection")).toString()),
+                           {static_cast<long double>(middle.x()), static_cast<long double>(middle.y())}};
 
     std::map<QString, QPointF> drawn;
     for (const QJsonValue &s : o.value(QStringLiteral("stars")).toArray())
