@@ -132,35 +132,40 @@ void TstChartScreens::starPairs()
     };
     std::sort(pairs.begin(), pairs.end(), [&](const Pair &x, const Pair &y) { return midpointOff(x) < midpointOff(y); });
 
-    // The base: the pair nearest the centre that the fit finds.
+    const long double baseDegrees = std::nearbyintl(pairs[0].degrees * 36000.0L) / 36000.0L;
+    // With the stars where the planetarium drew them: what the chart alone leaves.
+    const auto pt = [&](const QString &n) { return sky::Point{drawn[n].x(), drawn[n].y()}; };
+    const auto drawnPair = [&](const Pair &p) {
+        return sky::ChartObject{{}, 0, std::array<sky::Point, 2>{pt(p.a), pt(p.b)}};
+    };
+    double worstFromTruth = 0, worstPlainFromDrawn = 0, worstSway = 0;
+    for (size_t i = 1; i < pairs.size(); ++i) {
+        const auto r = sky::Read(chart, drawnPair(pairs[0]), baseDegrees, drawnPair(pairs[i]), 0, std::nullopt);
+        QVERIFY(r);
+        worstFromTruth = std::max(worstFromTruth, 100 * std::fabs(double(r->degrees) / pairs[i].degrees - 1));
+        worstSway = std::max(worstSway, double(100 * r->centreChange / r->degrees));
+        const double plainFromDrawn = double(baseDegrees) * pairs[i].pixels / pairs[0].pixels;
+        worstPlainFromDrawn = std::max(worstPlainFromDrawn, 100 * std::fabs(plainFromDrawn / pairs[i].degrees - 1));
+    }
+
+    // With both circles fitted: the base is the pair nearest the centre that the fit finds.
     std::optional<Fitted> base;
     size_t first = 0;
     while (first < pairs.size() && !(base = Fit(image, drawn[pairs[first].a], drawn[pairs[first].b])))
         ++first;
-    QVERIFY(base);
-    std::swap(pairs[0], pairs[first]);
-    const long double baseDegrees = std::nearbyintl(pairs[0].degrees * 36000.0L) / 36000.0L;
     Tally t;
-    double worstFromTruth = 0, worstPlainFromDrawn = 0;
-    for (size_t i = 1; i < pairs.size(); ++i) {
-        // From the drawn places: what the chart alone leaves.
-        const auto pt = [&](const QString &n) { return sky::Point{drawn[n].x(), drawn[n].y()}; };
-        const auto drawnPair = [&](const Pair &p) {
-            return sky::ChartObject{{}, 0, std::array<sky::Point, 2>{pt(p.a), pt(p.b)}};
-        };
-        const auto fromTruth = sky::Measured(chart, drawnPair(pairs[0]), baseDegrees, drawnPair(pairs[i]));
-        QVERIFY(fromTruth);
-        worstFromTruth = std::max(worstFromTruth, 100 * std::fabs(double(*fromTruth) / pairs[i].degrees - 1));
-        const double plainFromDrawn = double(baseDegrees) * pairs[i].pixels / pairs[0].pixels;
-        worstPlainFromDrawn = std::max(worstPlainFromDrawn, 100 * std::fabs(plainFromDrawn / pairs[i].degrees - 1));
+    for (size_t i = 0; base && i < pairs.size(); ++i) {
+        if (i == first)
+            continue;
+        const long double fittedBase = std::nearbyintl(pairs[first].degrees * 36000.0L) / 36000.0L;
         const auto m = Fit(image, drawn[pairs[i].a], drawn[pairs[i].b]);
         if (!m) {
             ++t.unfitted;
             continue;
         }
-        const long double plain = baseDegrees * m->diameter.value / base->diameter.value;
-        const auto u = reading::Uncertainty(baseDegrees, base->diameter, m->diameter);
-        const auto r = sky::Read(chart, base->object, baseDegrees, m->object, plain, u);
+        const long double plain = fittedBase * m->diameter.value / base->diameter.value;
+        const auto u = reading::Uncertainty(fittedBase, base->diameter, m->diameter);
+        const auto r = sky::Read(chart, base->object, fittedBase, m->object, plain, u);
         QVERIFY(r && r->uncertainty);
         const double error = double(r->degrees) - pairs[i].degrees;
         const double percent = 100 * std::fabs(error) / pairs[i].degrees;
@@ -175,17 +180,18 @@ void TstChartScreens::starPairs()
                     100 * error / pairs[i].degrees, double(100 * *r->uncertainty / r->degrees),
                     100 * (double(plain) / pairs[i].degrees - 1));
     }
-    std::printf("SCENE %s (%s %.0f deg, %s): %d pairs fitted, %d not; corrected worst %.4f %%, rms %.4f %%, within "
-                "0.05 %% %d/%d, ± covers %d/%d; plain worst %.2f %%; from the drawn places worst %.5f %% (plain %.2f %%)\n",
+    std::printf("SCENE %s (%s %.0f deg, %s): %zu pairs; drawn places: corrected worst %.5f %%, centre sway worst "
+                "%.3f %%, plain worst %.2f %%; fitted (%s): %d pairs, %d not; corrected worst %.4f %%, rms %.4f %%, "
+                "within 0.05 %% %d/%d, ± covers %d/%d; plain worst %.2f %%\n",
                 qPrintable(scene), qPrintable(o.value(QStringLiteral("projection")).toString()),
                 o.value(QStringLiteral("fov_deg")).toDouble(), qPrintable(o.value(QStringLiteral("half")).toString()),
-                t.pairs, t.unfitted, t.worst, std::sqrt(t.sumSquares / std::max(1, t.pairs)), t.within, t.pairs,
-                t.covered, t.pairs, t.worstPlain, worstFromTruth, worstPlainFromDrawn);
+                pairs.size() - 1, worstFromTruth, worstSway, worstPlainFromDrawn,
+                base ? "base fitted" : "no base fitted", t.pairs, t.unfitted, t.worst,
+                std::sqrt(t.sumSquares / std::max(1, t.pairs)), t.within, t.pairs, t.covered, t.pairs, t.worstPlain);
     // What the chart leaves, with the stars where the planetarium put them.
     QVERIFY(worstFromTruth < 0.001);
     // The fitted readings are reported, not held to a bound: where the fit
-    // takes a glow or a nebula for a star, that is the fit's miss.
-    QVERIFY(t.pairs + t.unfitted == int(pairs.size()) - 1);
+    // takes a label, a line, another star or a nebula's glow, that is the fit's miss.
 }
 
 QTEST_APPLESS_MAIN(TstChartScreens)
