@@ -4,7 +4,7 @@
 # (kde and gnome: the desktops scripts/check-desktops.sh starts; stellarium: the
 # planetarium scripts/stellarium-sizes.sh asks for the sky tests' figures)
 set -euo pipefail
-want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev libnova-dev liberfa-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
+want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev libnova-dev liberfa-dev libboost-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
 [ $# -gt 0 ] || set -- build
 desktop=(xwayland dbus-daemon dbus-bin util-linux x11-xserver-utils x11-utils qt6-wayland xdg-desktop-portal)
 for group in "$@"; do

@@ -8,6 +8,7 @@
 #include "overlay/mainform.h"
 #include "overlay/measureform.h"
 #include "sky/skydialog.h"
+#include "sky/crossform.h"
 
 // Creates MainForm, Form2, MeasureForm and CompareForm, in that order.
 // A QApplication must exist.

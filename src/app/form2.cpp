@@ -15,8 +15,8 @@ namespace {
 // Geometry of the control window and its tab control.
 constexpr int kClientWidth = 460;
 // 298 and a strip below the Measure page's controls for the circles' sizes and
-// the fit, which fit nowhere else without moving a control.
-constexpr int kClientHeight = 356;
+// the fit, and the chart's row below it, which fit nowhere else without moving a control.
+constexpr int kClientHeight = 406;
 constexpr int kTabTop = 3;
 constexpr int kTabWidth = 470;
 constexpr int kTabStripHeight = 23;
@@ -193,7 +193,8 @@ void CreateWindows()
     Form2->show();
     MeasureForm = new TMeasureForm();
     CompareForm = new TCompareForm();
-    for (QWidget *overlay : std::initializer_list<QWidget *>{MainForm, MeasureForm, CompareForm})
+    CrossForm = new TCrossForm();
+    for (QWidget *overlay : std::initializer_list<QWidget *>{MainForm, MeasureForm, CompareForm, CrossForm})
         overlay::SetOwner(overlay, Form2);
     // Whatever resizes a circle (the bars, a selection, Clear), its size shows.
     for (QWidget *circle : std::initializer_list<QWidget *>{MainForm->shpBase, MeasureForm->ShpMeasure1})
@@ -203,4 +204,12 @@ void CreateWindows()
     QObject::connect(MainForm, &TOverlayForm::circleChanged, Form2, [] { Guard([] { Form2->DropFit(kBaseCircle); }); });
     QObject::connect(MeasureForm, &TOverlayForm::circleChanged, Form2,
                      [] { Guard([] { Form2->DropFit(kMeasureCircle); }); });
+    // After the fit's: a chart reading uses both circles' places.
+    QObject::connect(MainForm, &TOverlayForm::circleChanged, Form2,
+                     [] { Guard([] { Form2->ChartCircleChanged(kBaseCircle); }); });
+    QObject::connect(MeasureForm, &TOverlayForm::circleChanged, Form2,
+                     [] { Guard([] { Form2->ChartCircleChanged(kMeasureCircle); }); });
+    QObject::connect(CrossForm->MoveTimer, &QTimer::timeout, CrossForm,
+                     [] { Guard([] { CrossForm->Step(overlay::Direction(MoveDirection)); }); });
+    QObject::connect(CrossForm, &TCrossForm::stepped, Form2, [] { Guard([] { Form2->CrossStepped(); }); });
 }

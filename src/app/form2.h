@@ -19,6 +19,7 @@
 #include "overlay/fit.h"
 #include "overlay/geometry.h"
 #include "screen/ringcheck.h"
+#include "sky/chartreading.h"
 
 #include <array>
 #include <optional>
@@ -73,6 +74,11 @@ public:
     // it opens, made when first opened (null before).
     QPushButton *btnBaseFromSky;
     TSkyDialog *dlgBaseFromSky;
+    // The chart's projection and centre (sky/chartpage.cpp).
+    QComboBox *cbProjection;
+    QCheckBox *cbMoveCentre; // the arrows and Alt+arrow move the centre's cross instead of a circle
+    QPushButton *btnResetCentre;
+    QLabel *lblChartCentre;
 
     // ---- Compare page
     QFrame *Panel1;
@@ -200,6 +206,16 @@ public:
     // diameter into the base angle boxes and measures again.
     void btnBaseFromSkyClick(QObject *Sender);
     void dlgBaseFromSkyAccept(QObject *Sender);
+    // The chart row (sky/chartpage.cpp).
+    void cbProjectionChange(QObject *Sender);
+    void btnResetCentreClick(QObject *Sender);
+    // A circle (kBaseCircle, kMeasureCircle) moved or resized: the default
+    // centre follows the base circle, and a chart reading both.
+    void ChartCircleChanged(int Circle);
+    // The cross was moved by the user: the centre is theirs.
+    void CrossStepped();
+    // Clear: "Photo", the default centre, the cross hidden.
+    void ClearChart();
 
     // ---- Compare page (compare/comparepage.cpp)
     void ComboBox1Change(QObject *Sender);
@@ -249,6 +265,18 @@ private:
     void BuildBaseFromSky();
     // Reads the square beneath the circle being fitted.
     void ReadForFit();
+    void BuildChartRow();
+    // lblChartCentre and the centre's controls, while a projection is chosen.
+    void ShowChartCentre();
+    // The centre of the window beneath the base circle, or of its screen.
+    void SetDefaultCentre();
+    // What a circle lies on, for the chart: its fitted stars or disc, or the ring as sized by eye.
+    sky::ChartObject ChartObjectOf(int circle) const;
+    // The reading taken back onto the sky; nothing with "Photo" or where the chart gives none.
+    std::optional<sky::Reading> ChartReading(long double baseDegrees, long double plain,
+                                             std::optional<long double> plainUncertainty) const;
+    // The "Copy reading" line, naming the chart and its centre for a chart reading.
+    QString ChartClipboardLine() const;
     // The screen beneath the circle has been read (or could not be).
     void FinishFit(const QImage &image, const QString &error);
     // Whether the read still shows a circle that should have left the screen.
@@ -308,12 +336,17 @@ private:
     struct Reading {
         long double measured = 0;
         std::optional<long double> uncertainty;
+        bool charted = false; // taken back onto the sky
     } shownReading_;
+    sky::CentreSource centreSource_ = sky::CentreSource::WindowBeneath;
 
     // What a fit left for each circle: its fitted diameter (logical pixels,
-    // with the fit's standard error) and its line in lblFitResult.
+    // with the fit's standard error), its centre and a star pair's two stars
+    // (logical pixels of the desktop), and its line in lblFitResult.
     struct FitState {
         std::optional<reading::Diameter> fitted;
+        fit::Point centre;
+        std::optional<std::array<fit::Point, 2>> stars;
         QString line;
         // Where the fit left its circle: the overlay's place and size and the
         // circle's diameter. A fit holds while its circle stays there.

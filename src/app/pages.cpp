@@ -85,6 +85,8 @@ void TForm2::EnterMeasurePage()
         ShowToFront(MainForm);
     if (!cbHideMeasure->isChecked())
         ShowToFront(MeasureForm);
+    if (sky::ProjectionOfItem(cbProjection->currentIndex()))
+        ShowToFront(CrossForm);
     HidePanelsBut(pnlMeasure);
     pnlMeasure->show();
     CalcMeasuredAngle();
@@ -160,7 +162,8 @@ void TForm2::CheckBox1Change(QObject *)
 {
     const bool onTop = MainForm->windowHandle() && (MainForm->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     for (QWidget *w : {static_cast<QWidget *>(MainForm), static_cast<QWidget *>(this),
-                       static_cast<QWidget *>(MeasureForm), static_cast<QWidget *>(CompareForm)}) {
+                       static_cast<QWidget *>(MeasureForm), static_cast<QWidget *>(CompareForm),
+                       static_cast<QWidget *>(CrossForm)}) {
         // Through the native window: QWidget::setWindowFlag would recreate it and blink.
         if (!w->windowHandle())
             w->winId();
@@ -183,9 +186,11 @@ void TForm2::FormWindowStateChange(QObject *)
         MainForm->hide();
         MeasureForm->hide();
         CompareForm->hide();
+        CrossForm->hide();
         // The arrow held down gets no release once its window is gone.
         MainForm->Timer1->stop();
         MainForm->Timer2->stop();
+        CrossForm->MoveTimer->stop();
         return;
     }
     if (TabControl1->currentIndex() == 0)
@@ -196,4 +201,6 @@ void TForm2::FormWindowStateChange(QObject *)
         ShowToFront(MeasureForm);
     if (cbShowCompare->isChecked())
         ShowToFront(CompareForm);
+    if (sky::ProjectionOfItem(cbProjection->currentIndex()))
+        ShowToFront(CrossForm);
 }

@@ -285,6 +285,8 @@ void TForm2::btnClearClick(QObject *)
     // the amount's conversion between the units shown.
     ConvertValue();
 
+    // Before the circles are sized again: their readings are plain ones.
+    ClearChart();
     edDeg1->setText(QStringLiteral("0"));
     edMin1->setText(QStringLiteral("0"));
     edSec1->setText(zeroSeconds);

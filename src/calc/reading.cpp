@@ -4,6 +4,7 @@
 #include "entry/numtext.h"
 #include "fault/sigfpe.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -57,14 +58,30 @@ QString Symbols(const angle::Dms &a, QChar decimalSymbol)
 }
 } // namespace
 
-QString UncertaintyCaption(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol)
+QString TwoSignificant(long double value, QChar decimalSymbol)
+{
+    if (!(value > 0))
+        return Fixed(0, 1, decimalSymbol);
+    const int exponent = int(std::floor(std::log10(value)));
+    int decimals = std::max(0, 1 - exponent);
+    // 0.0996 rounds to 0.10, not 0.100.
+    if (decimals > 0 && std::fabs(std::nearbyintl(value * std::pow(10.0L, decimals))) >= 100)
+        --decimals;
+    return Fixed(value, decimals, decimalSymbol);
+}
+
+QString UncertaintyCaption(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol,
+                           Percent percent)
 {
     if (!uncertainty)
         return QString();
     QString text = QStringLiteral("± ") + angle::SpacedText(RoundedToTenths(*uncertainty), decimalSymbol);
-    if (measured != 0.0L)
-        text +=
-            QStringLiteral(" (") + Fixed(100.0L * *uncertainty / measured, 1, decimalSymbol) + QStringLiteral(" %)");
+    if (measured != 0.0L) {
+        const long double p = 100.0L * *uncertainty / measured;
+        text += QStringLiteral(" (") +
+                (percent == Percent::OneDecimal ? Fixed(p, 1, decimalSymbol) : TwoSignificant(p, decimalSymbol)) +
+                QStringLiteral(" %)");
+    }
     return text;
 }
 

@@ -28,9 +28,18 @@ std::optional<long double> Uncertainty(long double baseDegrees, Diameter base, D
 // carried into minutes and degrees.
 angle::Dms RoundedToTenths(long double degrees);
 
-// "± d : m : s (p %)", the percentage relative to the measured angle with one
-// decimal; without it for a zero measured angle; empty without an uncertainty.
-QString UncertaintyCaption(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol);
+// How the percentage of a caption is written: with one decimal, or to two
+// significant digits ("0.017", "0.30", "1.2", "12"), which a chart's small
+// errors need.
+enum class Percent { OneDecimal, TwoSignificant };
+
+// "± d : m : s (p %)", the percentage relative to the measured angle; without
+// it for a zero measured angle; empty without an uncertainty.
+QString UncertaintyCaption(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol,
+                           Percent percent = Percent::OneDecimal);
+
+// A non-negative value to two significant digits, as Percent::TwoSignificant writes it.
+QString TwoSignificant(long double value, QChar decimalSymbol);
 
 // One line for the clipboard: "d° m′ s″ ± d° m′ s″ (a° ± u°)", the measured
 // angle split as its label shows it, the decimal degrees with six decimals.

@@ -38,7 +38,7 @@ TShape *Shape(int circle)
 
 QList<TOverlayForm *> Overlays()
 {
-    return {MainForm, MeasureForm, CompareForm};
+    return {MainForm, MeasureForm, CompareForm, CrossForm};
 }
 } // namespace
 
@@ -261,6 +261,10 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     CheckScreenScales();
 
     state.fitted = reading::Diameter{fitted.diameter, fittedError};
+    state.centre = {fitted.cx, fitted.cy};
+    if (target == fitreport::Target::StarPair)
+        state.stars = {overlay::ToDesktop(found->stars[0], p.square, ratio),
+                       overlay::ToDesktop(found->stars[1], p.square, ratio)};
     state.line = fitreport::Fitted(base, target, fitted.diameter, fittedError, DecimalSymbol);
     keepPlace();
     CalcMeasuredAngle();

@@ -40,6 +40,7 @@ void TForm2::BuildMeasurePage()
     BuildCircleLooks();
     BuildResizeBars();
     BuildFitStrip();
+    BuildChartRow();
     WireMeasurePage();
     WireMoveKeys();
 }
@@ -266,6 +267,11 @@ void CentreSelectedCircle()
 void StartMoving(overlay::Direction direction)
 {
     MoveDirection = int(direction);
+    if (Form2->cbMoveCentre->isChecked()) {
+        CrossForm->MoveTimer->start();
+        CrossForm->Step(direction);
+        return;
+    }
     QTimer *timer = BaseSelected ? MainForm->Timer1 : MainForm->Timer2;
     timer->start();
     if (BaseSelected)
@@ -322,6 +328,7 @@ void TForm2::RadioGroup1Click(QObject *)
         return;
     MainForm->Timer1->setInterval(intervals[item]);
     MainForm->Timer2->setInterval(intervals[item]);
+    CrossForm->MoveTimer->setInterval(intervals[item]);
 }
 
 void TForm2::SpeedButton1MouseDown(QObject *)
@@ -345,6 +352,7 @@ void TForm2::SpeedButton2MouseUp(QObject *)
 {
     MainForm->Timer1->stop();
     MainForm->Timer2->stop();
+    CrossForm->MoveTimer->stop();
 }
 
 void TForm2::Shape1MouseDown(QObject *)
@@ -452,6 +460,7 @@ void TForm2::CalcMeasuredAngle()
 {
     long double m = -1;
     std::optional<long double> u;
+    bool charted = false;
     try {
         const long double base = BoxAngle(edDeg1, edMin1, edSec1);
         const reading::Diameter b = ReadingDiameter(kBaseCircle), w = ReadingDiameter(kMeasureCircle);
@@ -459,6 +468,11 @@ void TForm2::CalcMeasuredAngle()
         // A negative base angle is no known size: a reading of it has no uncertainty to tell.
         if (base >= 0)
             u = reading::Uncertainty(base, b, w);
+        if (const auto chart = ChartReading(base, m, u)) {
+            m = chart->degrees;
+            u = chart->uncertainty;
+            charted = true;
+        }
     } catch (const ESigFpe &) {
         // Beyond the extended range is beyond the limit too.
     }
@@ -470,14 +484,14 @@ void TForm2::CalcMeasuredAngle()
     }
     MeasuredAngle = m;
     lblMeasuredAngle->setText(angle::MeasuredCaption(m, DecimalSymbol));
-    lblMeasuredUncertainty->setText(reading::UncertaintyCaption(m, u, DecimalSymbol));
-    shownReading_ = {m, u};
+    lblMeasuredUncertainty->setText(reading::UncertaintyCaption(
+        m, u, DecimalSymbol, charted ? reading::Percent::TwoSignificant : reading::Percent::OneDecimal));
+    shownReading_ = {m, u, charted};
 }
 
 void TForm2::btnCopyReadingClick(QObject *)
 {
-    QGuiApplication::clipboard()->setText(
-        reading::ClipboardLine(shownReading_.measured, shownReading_.uncertainty, DecimalSymbol));
+    QGuiApplication::clipboard()->setText(ChartClipboardLine());
 }
 
 void TForm2::MoveCircleByKey(overlay::Direction direction, int steps)
@@ -485,8 +499,12 @@ void TForm2::MoveCircleByKey(overlay::Direction direction, int steps)
     if (CurrentPage != 1 || pnlMeasure->isHidden())
         return;
     // The arrow buttons' MoveDirection stays theirs.
-    for (int i = 0; i < steps; ++i)
-        MainForm->StepCircle(SelectedIndex(), direction);
+    for (int i = 0; i < steps; ++i) {
+        if (cbMoveCentre->isChecked())
+            CrossForm->Step(direction);
+        else
+            MainForm->StepCircle(SelectedIndex(), direction);
+    }
 }
 
 void TForm2::Button2Click(QObject *)

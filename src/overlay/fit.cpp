@@ -1451,7 +1451,10 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
         return std::nullopt;
     const double ux = dx / sep, uy = dy / sep;
     const double var = ux * ux * (a.sx + b.sx) + uy * uy * (a.sy + b.sy) + 2 * ux * uy * (a.cxy + b.cxy);
-    return Checked(image, 0.5 * (a.x + b.x), 0.5 * (a.y + b.y), sep, std::sqrt(std::max(0.0, var)));
+    auto result = Checked(image, 0.5 * (a.x + b.x), 0.5 * (a.y + b.y), sep, std::sqrt(std::max(0.0, var)));
+    if (result)
+        result->stars = {fit::Point{a.x, a.y}, fit::Point{b.x, b.y}};
+    return result;
 }
 
 } // namespace fit

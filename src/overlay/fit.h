@@ -3,6 +3,7 @@
 // limb of the Moon, the Sun, a planet, a crater) or a pair of stars. Pure code
 // on a grey image lent by the caller; the caller reads the screen.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -22,9 +23,12 @@ struct Circle {
     double cx = 0, cy = 0, diameter = 0;
 };
 
+struct Point { double x = 0, y = 0; };
+
 struct Result {
     Circle circle;             // the fitted circle; for a star pair: centre at their midpoint, diameter their separation
     double diameterError = 0;  // standard error of the fitted diameter, pixels
+    std::array<Point, 2> stars{}; // a star pair's two centres (image pixels); unused for a disc
 };
 
 // The edge of a disc brighter (or darker) than its ground, within about a

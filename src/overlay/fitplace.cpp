@@ -24,6 +24,12 @@ fit::Circle ToDesktop(const fit::Circle &c, const Rect &square, double dpr)
     return {square.left + c.cx / dpr, square.top + c.cy / dpr, c.diameter / dpr};
 }
 
+fit::Point ToDesktop(const fit::Point &p, const Rect &square, double dpr)
+{
+    const fit::Circle c = ToDesktop(fit::Circle{p.x, p.y, 0}, square, dpr);
+    return {c.cx, c.cy};
+}
+
 fit::Circle ToImage(const fit::Circle &c, const Rect &square, double dpr)
 {
     return {(c.cx - square.left) * dpr, (c.cy - square.top) * dpr, c.diameter * dpr};

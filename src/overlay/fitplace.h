@@ -25,6 +25,8 @@ Rect FitReadSquare(double cx, double cy, int diameter);
 // the image lying at `square` with `devicePixelRatio` device pixels a logical one.
 fit::Circle ToDesktop(const fit::Circle &inImage, const Rect &square, double devicePixelRatio);
 fit::Circle ToImage(const fit::Circle &onDesktop, const Rect &square, double devicePixelRatio);
+// A point of the read image (a fitted star) on the desktop, as ToDesktop maps a circle's centre.
+fit::Point ToDesktop(const fit::Point &inImage, const Rect &square, double devicePixelRatio);
 
 // The bar positions nearest to `diameter` (coarse 0…100, fine −10…10) for the
 // circle scale, the coarse one as close as the fine bar allows.

@@ -60,10 +60,13 @@ void StopWindows()
         MainForm->Timer1->stop();
         MainForm->Timer2->stop();
     }
+    if (CrossForm)
+        CrossForm->MoveTimer->stop();
     // The focus leaves while every window still stands: a box losing it
     // during its own deletion would run its handler on a half-deleted window.
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();
+    Delete(CrossForm);
     Delete(CompareForm);
     Delete(MeasureForm);
     Delete(Form2);

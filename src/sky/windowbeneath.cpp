@@ -1,0 +1,116 @@
+#include "sky/windowbeneath.h"
+
+#include "overlay/screenread.h"
+#include "sky/chartcentre.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace sky {
+
+namespace {
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> Reply<T> Take(T *reply)
+{
+    return Reply<T>(reply, &std::free);
+}
+
+xcb_connection_t *XConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The top-level windows, bottom first: the window manager's stacking list of
+// its clients where there is one, else the root's children, which are then
+// the windows themselves.
+std::vector<xcb_window_t> Stacking(xcb_connection_t *c, xcb_window_t root)
+{
+    const char name[] = "_NET_CLIENT_LIST_STACKING";
+    const auto atom = Take(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        const auto list = Take(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1 << 16), nullptr));
+        if (list && list->format == 32 && xcb_get_property_value_length(list.get()) > 0) {
+            const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(list.get()));
+            return {ids, ids + xcb_get_property_value_length(list.get()) / 4};
+        }
+    }
+    const auto tree = Take(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+// Where each shown window lies on the root, in device pixels; the requests go out together.
+std::vector<TopLevel> Places(xcb_connection_t *c, xcb_window_t root, const std::vector<xcb_window_t> &windows)
+{
+    struct Asked {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+    };
+    std::vector<Asked> asked;
+    asked.reserve(windows.size());
+    for (xcb_window_t w : windows)
+        asked.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
+                         xcb_translate_coordinates(c, w, root, 0, 0)});
+    std::vector<TopLevel> places;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const auto a = Take(xcb_get_window_attributes_reply(c, asked[i].attributes, nullptr));
+        const auto g = Take(xcb_get_geometry_reply(c, asked[i].geometry, nullptr));
+        const auto o = Take(xcb_translate_coordinates_reply(c, asked[i].origin, nullptr));
+        if (!a || !g || !o || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            continue;
+        places.push_back({windows[i], QRect(o->dst_x, o->dst_y, g->width, g->height)});
+    }
+    return places;
+}
+
+QList<quint32> Ids(const QList<QWidget *> &windows)
+{
+    QList<quint32> ids;
+    for (const QWidget *w : windows)
+        if (w && w->windowHandle() && w->windowHandle()->handle())
+            ids << quint32(w->winId());
+    return ids;
+}
+} // namespace
+
+std::optional<QPoint> MiddleOfWindowBeneath(QPoint point, const QList<QWidget *> &own)
+{
+    if (screenread::OnWaylandDesktop())
+        return std::nullopt;
+    xcb_connection_t *c = XConnection();
+    if (!c)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    qreal ratio = 1;
+    const QPoint device = screenread::ToDevice(QRect(point, QSize(1, 1)), &ratio).topLeft();
+    const auto window = WindowAt(Places(c, root, Stacking(c, root)), device, Ids(own));
+    if (!window)
+        return std::nullopt;
+    // Back to logical pixels by the scale of the screen the point lies on.
+    const QPoint offset = Middle(*window) - device;
+    return point + QPoint(qRound(offset.x() / ratio), qRound(offset.y() / ratio));
+}
+
+QPoint MiddleOfScreenAt(QPoint point)
+{
+    const QScreen *s = QGuiApplication::screenAt(point);
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return Middle(s->geometry());
+}
+
+} // namespace sky

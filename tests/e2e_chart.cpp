@@ -1,0 +1,226 @@
+// Chart mode on a real X server: a window beneath, off the screen's centre,
+// draws a 60° stereographic chart of stars at known places on the sky. Both
+// circles are fitted to star pairs; with the projection chosen and the centre
+// found from the window beneath, the reading must be the true separation.
+// The chart is drawn here from the projection's own formula, and the true
+// separation is the haversine of the places.
+
+#include "scenes.h"
+#include "testutil.h"
+#include "windowstest.h"
+#include "xvfb.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <cmath>
+#include <cstdio>
+
+using namespace testutil;
+
+namespace {
+
+xvfb::Server *Server = nullptr;
+
+// The chart's window and its centre, logical pixels of the desktop.
+const QRect kChartWindow(100, 40, 1600, 1000);
+constexpr double kCentreX = 900, kCentreY = 540;
+constexpr double kFov = 60; // degrees, across the window's height
+const double kScale = 500 / (2 * std::tan(kFov / 4 * scenes::kPi / 180)); // px a radian: r = 2k tan(θ/2)
+
+struct Star {
+    double x, y; // on the desktop
+};
+// The base pair under the base circle as start-up places it; the measured
+// pair far out, 31° from the centre.
+const Star kBase[2] = {{960.4 - 93 * std::cos(0.52), 540.7 - 93 * std::sin(0.52)},
+                       {960.4 + 93 * std::cos(0.52), 540.7 + 93 * std::sin(0.52)}};
+const Star kMeasured[2] = {{1350.3 - 100 * std::cos(-0.35), 290.6 - 100 * std::sin(-0.35)},
+                           {1350.3 + 100 * std::cos(-0.35), 290.6 + 100 * std::sin(-0.35)}};
+constexpr int kMeasureRight = 390, kMeasureUp = 250;
+
+// A star's place on the sky: its angle from the chart's centre and its bearing.
+struct Place {
+    double theta, phi;
+};
+Place SkyPlace(const Star &s)
+{
+    const double dx = s.x - kCentreX, dy = s.y - kCentreY;
+    return {2 * std::atan(std::hypot(dx, dy) / (2 * kScale)), std::atan2(dy, dx)};
+}
+
+// Degrees between two places: hav d = hav Δθ + sin θ1 sin θ2 hav Δφ.
+double TrueSeparation(const Star pair[2])
+{
+    const Place a = SkyPlace(pair[0]), b = SkyPlace(pair[1]);
+    const auto hav = [](double x) { return std::pow(std::sin(x / 2), 2); };
+    const double h = hav(b.theta - a.theta) + std::sin(a.theta) * std::sin(b.theta) * hav(b.phi - a.phi);
+    return 2 * std::asin(std::sqrt(h)) * 180 / scenes::kPi;
+}
+
+class ChartWindow : public QWidget {
+public:
+    ChartWindow()
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(kChartWindow);
+        scenes::Image im(kChartWindow.width(), kChartWindow.height(), 0.05f);
+        for (const Star *pair : {kBase, kMeasured})
+            for (int i = 0; i < 2; ++i)
+                scenes::DrawStar(im, pair[i].x - kChartWindow.x(), pair[i].y - kChartWindow.y(), 1.4, 0.85);
+        image_ = QImage(im.width, im.height, QImage::Format_RGB32);
+        for (int y = 0; y < im.height; ++y)
+            for (int x = 0; x < im.width; ++x) {
+                const int g = std::clamp(int(std::lround(im.at(x, y) * 255)), 0, 255);
+                image_.setPixel(x, y, qRgb(g, g, g));
+            }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.drawImage(QPoint(0, 0), image_);
+    }
+
+private:
+    QImage image_;
+};
+
+void FitSelected()
+{
+    Form2->cbFitTarget->setCurrentIndex(1);
+    const QString before = Form2->lblFitResult->text();
+    QTest::mouseClick(Form2->btnFitCircle, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->lblFitResult->text() != before, 10000);
+}
+
+// The uncertainty label "± d : m : s (p %)" in degrees.
+double ShownUncertainty()
+{
+    const QStringList parts = Form2->lblMeasuredUncertainty->text().mid(2).section(QLatin1String(" ("), 0, 0).split(
+        QLatin1String(" : "));
+    if (parts.size() != 3)
+        return -1;
+    return parts[0].toDouble() + parts[1].toDouble() / 60 + parts[2].toDouble() / 3600;
+}
+} // namespace
+
+class TstChartE2E : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void starPairsOnAWideChart();
+    void centreUnderAWindowManager();
+
+private:
+    ChartWindow *chart_ = nullptr;
+};
+
+void TstChartE2E::init()
+{
+    chart_ = new ChartWindow;
+    chart_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chart_));
+    CreateWindows();
+    Form2->move(0, 0);
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
+}
+
+void TstChartE2E::cleanup()
+{
+    StopWindows();
+    delete chart_;
+    chart_ = nullptr;
+}
+
+void TstChartE2E::starPairsOnAWideChart()
+{
+    // The base angle as the user types it: the true separation to a tenth of a second.
+    const double base = TrueSeparation(kBase), truth = TrueSeparation(kMeasured);
+    const double seconds = std::round(base * 36000) / 10;
+    SetBaseAngle(QString::number(int(seconds / 3600)), QString::number(int(std::fmod(seconds, 3600) / 60)),
+                 QString::number(std::fmod(seconds, 60), 'f', 1));
+
+    Form2->cbProjection->setCurrentIndex(1);
+    Form2->cbProjectionChange(Form2->cbProjection);
+    // The window beneath the base circle, not the screen's centre (960, 540), and none of ours.
+    QCOMPARE(Form2->lblChartCentre->text(), QStringLiteral("Chart centre: 900, 540 (window beneath)"));
+    QVERIFY(QTest::qWaitForWindowExposed(CrossForm));
+    QCOMPARE(CrossForm->Centre(), QPoint(900, 540));
+
+    FitSelected();
+    QVERIFY2(Form2->lblFitResult->text().startsWith(QStringLiteral("Base circle: star pair")),
+             qPrintable(Form2->lblFitResult->text()));
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->TrackBar3->setValue(21); // 200 px
+    Form2->MoveCircleByKey(overlay::Direction::Right, kMeasureRight);
+    Form2->MoveCircleByKey(overlay::Direction::Up, kMeasureUp);
+    FitSelected();
+    QVERIFY2(Form2->lblFitResult->text().contains(QStringLiteral("Measure circle: star pair")),
+             qPrintable(Form2->lblFitResult->text()));
+    // The fit moved the base circle by a fraction of a pixel: the centre stays the window's.
+    QCOMPARE(CrossForm->Centre(), QPoint(900, 540));
+
+    const double corrected = double(MeasuredAngle);
+    const double error = std::fabs(corrected - truth);
+    std::printf("chart: truth %.6f, corrected %.6f (%.4f %%), shown ± %.6f\n", truth, corrected,
+                100 * error / truth, ShownUncertainty());
+    QVERIFY2(error < 0.0005 * truth, qPrintable(QStringLiteral("%1 against %2").arg(corrected).arg(truth)));
+    QVERIFY2(error <= ShownUncertainty(), qPrintable(Form2->lblMeasuredUncertainty->text()));
+
+    // The README's picture: ANGULON_SAVE_SCREEN=FILE.png keeps the screen as it is now.
+    if (const QByteArray file = qgetenv("ANGULON_SAVE_SCREEN"); !file.isEmpty()) {
+        for (QWidget *w : {static_cast<QWidget *>(MainForm), static_cast<QWidget *>(MeasureForm),
+                           static_cast<QWidget *>(CrossForm)})
+            QTRY_VERIFY(!overlay::KeyRegion(w).isEmpty());
+        Form2->repaint(); // its labels as they are now, not as last painted
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(file)));
+    }
+
+    // Without the chart, the plain ratio of the distances on screen misses by percents.
+    Form2->cbProjection->setCurrentIndex(0);
+    Form2->cbProjectionChange(Form2->cbProjection);
+    const double plain = double(MeasuredAngle);
+    std::printf("chart: plain %.6f (%.2f %%)\n", plain, 100 * (plain - truth) / truth);
+    QVERIFY(std::fabs(plain - truth) > 0.03 * truth);
+    QVERIFY(!CrossForm->isVisible());
+}
+
+void TstChartE2E::centreUnderAWindowManager()
+{
+    // Under openbox the top-level windows are its frames; its list of clients
+    // names ours and the chart's own window.
+    QVERIFY(Server->StartWindowManager());
+    Form2->cbProjection->setCurrentIndex(1);
+    Form2->cbProjectionChange(Form2->cbProjection);
+    const auto centreFound = [] {
+        Form2->btnResetCentreClick(Form2->btnResetCentre);
+        return Form2->lblChartCentre->text();
+    };
+    // Wherever openbox has put the chart's window, its middle; not the base circle's own window.
+    QTRY_COMPARE_WITH_TIMEOUT(centreFound(),
+                              QStringLiteral("Chart centre: %1, %2 (window beneath)")
+                                  .arg(chart_->geometry().x() + chart_->width() / 2)
+                                  .arg(chart_->geometry().y() + chart_->height() / 2),
+                              10000);
+    QVERIFY(chart_->geometry().contains(QPoint(960, 540)));
+}
+
+int main(int argc, char **argv)
+{
+    xvfb::Server x;
+    Server = &x;
+    if (!x.Start(230, 250, 1920, 1080)) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    const int rc = testutil::ExecOnXServer<TstChartE2E>(x.Display(), argc, argv);
+    x.Stop();
+    return rc;
+}
+
+#include "e2e_chart.moc"

@@ -1,0 +1,198 @@
+// Chart readings on real planetarium screens (Stellarium, tests/data/screens):
+// both circles fitted to star pairs in the picture, the projection set and the
+// centre at its default (the middle of the planetarium's full-screen window),
+// read against the catalogue separations. The base is the pair nearest the
+// centre, its angle typed to a tenth of a second; every other pair at least
+// 80 px long within the central 90 % of the chart is measured.
+
+#include "calc/reading.h"
+#include "overlay/fit.h"
+#include "sky/chartcentre.h"
+#include "sky/chartreading.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+const QString kScreens = QStringLiteral(ANGULON_SCREENS);
+
+struct Pair {
+    QString a, b;
+    double degrees = 0, pixels = 0;
+};
+
+// The projection a scene names; nothing for one that is not azimuthal.
+std::optional<sky::Projection> ProjectionNamed(const QString &name)
+{
+    if (name == QLatin1String("stereographic"))
+        return sky::Projection::Stereographic;
+    // Stellarium's "Perspective".
+    if (name == QLatin1String("gnomonic") || name == QLatin1String("perspective"))
+        return sky::Projection::Gnomonic;
+    return std::nullopt;
+}
+
+struct Fitted {
+    sky::ChartObject object;
+    reading::Diameter diameter;
+};
+
+// A star pair as Fit to image leaves it, started from the pair's drawn places.
+// Nothing when it took another star (a fit the user checks by eye and does
+// again): that is the fit's matter, not the chart's.
+std::optional<Fitted> Fit(const fit::GreyImage &image, QPointF a, QPointF b)
+{
+    const fit::Circle start{(a.x() + b.x()) / 2, (a.y() + b.y()) / 2, std::hypot(b.x() - a.x(), b.y() - a.y())};
+    const auto r = fit::FitStarPair(image, start);
+    if (!r)
+        return std::nullopt;
+    const auto near = [](const fit::Point &p, QPointF q) { return std::hypot(p.x - q.x(), p.y - q.y()) < 1.5; };
+    if (!(near(r->stars[0], a) && near(r->stars[1], b)) && !(near(r->stars[0], b) && near(r->stars[1], a)))
+        return std::nullopt;
+    const std::array<sky::Point, 2> stars{sky::Point{r->stars[0].x, r->stars[0].y},
+                                          sky::Point{r->stars[1].x, r->stars[1].y}};
+    return Fitted{{{r->circle.cx, r->circle.cy}, r->circle.diameter, stars},
+                  {static_cast<long double>(r->circle.diameter), r->diameterError}};
+}
+
+struct Tally {
+    int pairs = 0, within = 0, covered = 0, unfitted = 0;
+    double worst = 0, worstPlain = 0, sumSquares = 0;
+};
+} // namespace
+
+class TstChartScreens : public QObject {
+    Q_OBJECT
+private slots:
+    void starPairs_data();
+    void starPairs();
+};
+
+void TstChartScreens::starPairs_data()
+{
+    QTest::addColumn<QString>("scene");
+    const QStringList scenes = QDir(kScreens).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString &file : scenes) {
+        QFile f(kScreens + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        if (ProjectionNamed(o.value(QStringLiteral("projection")).toString()) &&
+            !o.value(QStringLiteral("pairs")).toArray().isEmpty())
+            QTest::newRow(qPrintable(file.chopped(5))) << file.chopped(5);
+    }
+}
+
+void TstChartScreens::starPairs()
+{
+    QFETCH(QString, scene);
+    QFile f(kScreens + QLatin1Char('/') + scene + QStringLiteral(".json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    const QImage picture = QImage(kScreens + QLatin1Char('/') + scene + QStringLiteral(".png"))
+                               .convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!picture.isNull());
+    std::vector<float> grey(size_t(picture.width()) * picture.height());
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            grey[size_t(y) * picture.width() + x] = float(qGray(picture.pixel(x, y)));
+    const fit::GreyImage image{picture.width(), picture.height(), picture.width(), grey.data()};
+
+    // The picture is the whole screen and Stellarium's window fills it.
+    const QJsonObject screen = o.value(QStringLiteral("screen")).toObject();
+    const QRect window(0, 0, screen.value(QStringLiteral("width")).toInt(), screen.value(QStringLiteral("height")).toInt());
+    QCOMPARE(picture.size(), window.size());
+    const QPoint middle = sky::Middle(window);
+    const sky::Chart chart{*ProjectionNamed(o.value(QStringLiteral("projection")).toString()),
+                           {static_cast<long double>(middle.x()), static_cast<long double>(middle.y())}};
+
+    std::map<QString, QPointF> drawn;
+    for (const QJsonValue &s : o.value(QStringLiteral("stars")).toArray())
+        drawn[s[QStringLiteral("name")].toString()] = {s[QStringLiteral("x")].toDouble(), s[QStringLiteral("y")].toDouble()};
+    const QRectF central(window.width() * 0.05, window.height() * 0.05, window.width() * 0.9, window.height() * 0.9);
+    std::vector<Pair> pairs;
+    for (const QJsonValue &p : o.value(QStringLiteral("pairs")).toArray()) {
+        const Pair pair{p[QStringLiteral("a")].toString(), p[QStringLiteral("b")].toString(),
+                        p[QStringLiteral("separation_deg")].toDouble(), p[QStringLiteral("separation_px")].toDouble()};
+        if (pair.pixels >= 80 && central.contains(drawn[pair.a]) && central.contains(drawn[pair.b]))
+            pairs.push_back(pair);
+    }
+    QVERIFY2(pairs.size() >= 2, "a base and a pair to measure");
+    const auto midpointOff = [&](const Pair &p) {
+        const QPointF m = (drawn[p.a] + drawn[p.b]) / 2 - QPointF(middle);
+        return std::hypot(m.x(), m.y());
+    };
+    std::sort(pairs.begin(), pairs.end(), [&](const Pair &x, const Pair &y) { return midpointOff(x) < midpointOff(y); });
+
+    const long double baseDegrees = std::nearbyintl(pairs[0].degrees * 36000.0L) / 36000.0L;
+    // With the stars where the planetarium drew them: what the chart alone leaves.
+    const auto pt = [&](const QString &n) { return sky::Point{drawn[n].x(), drawn[n].y()}; };
+    const auto drawnPair = [&](const Pair &p) {
+        return sky::ChartObject{{}, 0, std::array<sky::Point, 2>{pt(p.a), pt(p.b)}};
+    };
+    double worstFromTruth = 0, worstPlainFromDrawn = 0, worstSway = 0;
+    for (size_t i = 1; i < pairs.size(); ++i) {
+        const auto r = sky::Read(chart, drawnPair(pairs[0]), baseDegrees, drawnPair(pairs[i]), 0, std::nullopt);
+        QVERIFY(r);
+        worstFromTruth = std::max(worstFromTruth, 100 * std::fabs(double(r->degrees) / pairs[i].degrees - 1));
+        worstSway = std::max(worstSway, double(100 * r->centreChange / r->degrees));
+        const double plainFromDrawn = double(baseDegrees) * pairs[i].pixels / pairs[0].pixels;
+        worstPlainFromDrawn = std::max(worstPlainFromDrawn, 100 * std::fabs(plainFromDrawn / pairs[i].degrees - 1));
+    }
+
+    // With both circles fitted: the base is the pair nearest the centre that the fit finds.
+    std::optional<Fitted> base;
+    size_t first = 0;
+    while (first < pairs.size() && !(base = Fit(image, drawn[pairs[first].a], drawn[pairs[first].b])))
+        ++first;
+    Tally t;
+    for (size_t i = 0; base && i < pairs.size(); ++i) {
+        if (i == first)
+            continue;
+        const long double fittedBase = std::nearbyintl(pairs[first].degrees * 36000.0L) / 36000.0L;
+        const auto m = Fit(image, drawn[pairs[i].a], drawn[pairs[i].b]);
+        if (!m) {
+            ++t.unfitted;
+            continue;
+        }
+        const long double plain = fittedBase * m->diameter.value / base->diameter.value;
+        const auto u = reading::Uncertainty(fittedBase, base->diameter, m->diameter);
+        const auto r = sky::Read(chart, base->object, fittedBase, m->object, plain, u);
+        QVERIFY(r && r->uncertainty);
+        const double error = double(r->degrees) - pairs[i].degrees;
+        const double percent = 100 * std::fabs(error) / pairs[i].degrees;
+        ++t.pairs;
+        t.within += percent <= 0.05;
+        t.covered += std::fabs(error) <= double(*r->uncertainty);
+        t.worst = std::max(t.worst, percent);
+        t.sumSquares += percent * percent;
+        t.worstPlain = std::max(t.worstPlain, 100 * std::fabs(double(plain) / pairs[i].degrees - 1));
+        std::printf("%s %s-%s %.2f deg %.0f px: corrected %+.4f %% (± %.4f %%), plain %+.3f %%\n", qPrintable(scene),
+                    qPrintable(pairs[i].a), qPrintable(pairs[i].b), pairs[i].degrees, pairs[i].pixels,
+                    100 * error / pairs[i].degrees, double(100 * *r->uncertainty / r->degrees),
+                    100 * (double(plain) / pairs[i].degrees - 1));
+    }
+    std::printf("SCENE %s (%s %.0f deg, %s): %zu pairs; drawn places: corrected worst %.5f %%, centre sway worst "
+                "%.3f %%, plain worst %.2f %%; fitted (%s): %d pairs, %d not; corrected worst %.4f %%, rms %.4f %%, "
+                "within 0.05 %% %d/%d, ± covers %d/%d; plain worst %.2f %%\n",
+                qPrintable(scene), qPrintable(o.value(QStringLiteral("projection")).toString()),
+                o.value(QStringLiteral("fov_deg")).toDouble(), qPrintable(o.value(QStringLiteral("half")).toString()),
+                pairs.size() - 1, worstFromTruth, worstSway, worstPlainFromDrawn,
+                base ? "base fitted" : "no base fitted", t.pairs, t.unfitted, t.worst,
+                std::sqrt(t.sumSquares / std::max(1, t.pairs)), t.within, t.pairs, t.covered, t.pairs, t.worstPlain);
+    // What the chart leaves, with the stars where the planetarium put them.
+    QVERIFY(worstFromTruth < 0.001);
+    // The fitted readings are reported, not held to a bound: where the fit
+    // takes a label, a line, another star or a nebula's glow, that is the fit's miss.
+}
+
+QTEST_APPLESS_MAIN(TstChartScreens)
+#include "tst_chartscreens.moc"
