@@ -1,13 +1,14 @@
 #include "sky/windowbeneath.h"
 
-#include "overlay/screenread.h"
+#include "screen/screens.h"
+#include "screen/session.h"
+#include "screen/x11.h"
 #include "sky/chartcentre.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,14 +21,6 @@ template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 template <class T> Reply<T> Take(T *reply)
 {
     return Reply<T>(reply, &std::free);
-}
-
-xcb_connection_t *XConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
 }
 
 // The top-level windows, bottom first: the window manager's stacking list of
@@ -89,14 +82,14 @@ QList<quint32> Ids(const QList<QWidget *> &windows)
 
 std::optional<QPoint> MiddleOfWindowBeneath(QPoint point, const QList<QWidget *> &own)
 {
-    if (screenread::OnWaylandDesktop())
+    if (screen::OnWaylandDesktop())
         return std::nullopt;
-    xcb_connection_t *c = XConnection();
+    xcb_connection_t *c = screen::XConnection();
     if (!c)
         return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = screen::XScreen(c)->root;
     qreal ratio = 1;
-    const QPoint device = screenread::ToDevice(QRect(point, QSize(1, 1)), &ratio).topLeft();
+    const QPoint device = screen::ToDevice(QRect(point, QSize(1, 1)), &ratio).topLeft();
     const auto window = WindowAt(Places(c, root, Stacking(c, root)), device, Ids(own));
     if (!window)
         return std::nullopt;
