@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Angulon needs, only those that are missing.
-# Usage: scripts/deps.sh [build|test|bench|kde|gnome ...]
-# (kde and gnome: the desktops scripts/check-desktops.sh starts)
+# Usage: scripts/deps.sh [build|test|bench|kde|gnome|screens ...]
+# (kde and gnome: the desktops scripts/check-desktops.sh starts; screens: what
+# scripts/render-screens.sh draws the tests' planetarium screens with)
 set -euo pipefail
 want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
 [ $# -gt 0 ] || set -- build
@@ -17,7 +18,8 @@ for group in "$@"; do
                 qml-module-qtquick-controls2 qml-module-qtquick-layouts plasma-workspace) ;;
     gnome) want+=("${desktop[@]}" gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin dconf-service
                   dconf-gsettings-backend) ;;
-    *) echo "usage: scripts/deps.sh [build|test|bench|kde|gnome ...]" >&2; exit 2 ;;
+    screens) want+=(stellarium xvfb imagemagick python3 python3-numpy libgl1-mesa-dri diffutils) ;;
+    *) echo "usage: scripts/deps.sh [build|test|bench|kde|gnome|screens ...]" >&2; exit 2 ;;
   esac
 done
 missing=()
