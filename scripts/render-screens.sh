@@ -12,17 +12,19 @@
 # Per scene: the script writes a config and scripts/screens.ssc, with the
 # scene's settings, into a fresh user folder, starts Xvfb (a free display it
 # chooses itself) and Stellarium, waits for the script's READY line and then
-# for two captures a second apart to be identical, and captures the screen
-# with `import -window root` (cropped as the scene says). The star-field
-# scenes share one date, and one run beforehand lists every Hipparcos star to
-# magnitude 8 at that date. scripts/screens-truth.py then writes NAME.json:
-# the projection, field of view, screen size, crop, the projection's pixel
-# centre and scale k, the view centre, every star in the picture (catalogue
-# J2000 and apparent place of date, magnitude, pixel position), the discs
-# (pixel centre, diameter from the program's size-dd, Jupiter's equatorial
-# and polar diameters and axis angle, the illuminated fraction), named star
-# pairs with their great-circle separation, the tune/report half, and how far
-# measured star centres lie from the predicted ones. Pixel (x, y) of the PNG
+# for two captures a second apart to be identical and to show every reported
+# disc (the program loads a large texture while it goes on drawing the rest),
+# and captures the screen with `import -window root` (cropped as the scene
+# says). The star-field scenes share one date, and one run beforehand lists
+# every Hipparcos star to magnitude 8 at that date. scripts/screens-truth.py
+# then writes NAME.json: the projection, field of view, screen size, crop, the
+# projection's pixel centre and scale k, the view centre, every star in the
+# picture (catalogue J2000 and apparent place of date, magnitude, pixel
+# position), the discs (pixel centre, diameter from the program's size-dd,
+# Jupiter's equatorial and polar diameters and axis angle, the illuminated
+# fraction), named star pairs with their great-circle separation, the
+# tune/report half, and how far measured star centres (and the edges of
+# nearly full discs) lie from the predicted ones. Pixel (x, y) of the PNG
 # covers [x, x+1) x [y, y+1), y downwards.
 set -euo pipefail
 
@@ -84,7 +86,7 @@ EOF
   return 1
 }
 
-# The settings of the star list run, then of each scene line.
+# The star list of the star-field date, once; kept between runs.
 catalogue() {
   local cache="${XDG_CACHE_HOME:-$HOME/.cache}/angulon-screens/stars-$star_date.txt"
   if [ ! -s "$cache" ]; then
@@ -113,17 +115,21 @@ render() {
   [ "$report" = - ] || objs=$(sed 's/[^,][^,]*/"&"/g' <<< "$report")
   start "$name" "$scale" "{date: \"$date\", proj: \"Projection$proj\", $view, $where,
     style: \"$style\", maglim: $maglim, report: [$objs], catalogue: 0}"
-  local prev="$work/$name/prev.png" shot="$work/$name/shot.png"
+  local truth=(/usr/bin/python3 "$here/screens-truth.py" --scene "$1" --output "$work/$name/user/output.txt"
+               --catalogue "$work/catalogue.txt" --width "$((1920 * scale))" --height "$((1080 * scale))")
+  local prev="$work/$name/prev.png" shot="$work/$name/shot.png" steady=""
   DISPLAY=$display import -window root "$prev"
-  for _ in $(seq 60); do
+  for _ in $(seq 180); do
     sleep 1
     DISPLAY=$display import -window root "$shot"
-    cmp -s <(convert "$prev" rgb:-) <(convert "$shot" rgb:-) && break
+    if cmp -s <(convert "$prev" rgb:-) <(convert "$shot" rgb:-) && "${truth[@]}" --png "$shot" --drawn; then
+      steady=1
+      break
+    fi
     mv "$shot" "$prev"
   done
   stop
-  local truth=(/usr/bin/python3 "$here/screens-truth.py" --scene "$1" --output "$work/$name/user/output.txt"
-               --catalogue "$work/catalogue.txt" --width "$((1920 * scale))" --height "$((1080 * scale))")
+  [ -n "$steady" ] || { echo "render-screens: $name: the screen never settled" >&2; return 1; }
   [[ "$crop" != disc* ]] || crop=$("${truth[@]}" --crop-box)
   local cx=0 cy=0
   if [ "$crop" = - ]; then

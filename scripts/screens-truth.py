@@ -32,6 +32,9 @@ PAIRS_PER_KIND = 8
 ISOLATION_PX = 12          # no star within this, brighter than the star + ISOLATION_DMAG
 ISOLATION_DMAG = 3.5
 MEASURE_RADIUS = 5         # the window a rendered star's centre is measured in, pixels
+# Where constellation lines end: in the default view, a line drawn over a star
+# pulls its measured centre, so those stars are left out of the check.
+LINES = "/usr/share/stellarium/skycultures/western/constellationship.fab"
 
 
 def read_lines(path):
@@ -146,7 +149,9 @@ class Image:
                 pts += [(x0 + j + 0.5, y0 + on[0]), (x0 + j + 0.5, y0 + on[-1] + 1)]
         p = np.array(pts, dtype=float)
         # Glows, labels and moons beside the disc are no part of its edge.
-        keep = np.abs(np.hypot(p[:, 0] - d["x"], p[:, 1] - d["y"]) - r) < 0.1 * r
+        keep = np.abs(np.hypot(p[:, 0] - d["x"], p[:, 1] - d["y"]) - r) < 0.1 * r if len(p) else []
+        if np.count_nonzero(keep) < 20:
+            return None
         for _ in range(3):
             a = np.column_stack([p[keep, 0], p[keep, 1], np.ones(keep.sum())])
             c = np.linalg.lstsq(a, (p[keep] ** 2).sum(axis=1), rcond=None)[0]
@@ -157,9 +162,17 @@ class Image:
 
 
 def disc_check(img, d):
-    cx, cy, diameter = img.limb(d)
+    fit = img.limb(d)
+    if fit is None:
+        return {"name": d["name"], "drawn": False}
+    cx, cy, diameter = fit
     return {"name": d["name"], "dx": cx - d["x"], "dy": cy - d["y"],
             "drawn_diameter_px": diameter, "diameter_px": d["diameter_px"]}
+
+
+def line_stars():
+    with open(LINES) as f:
+        return {int(v) for line in f for v in line.split()[2:]}
 
 
 def inside(obj, w, h, margin=0):
@@ -238,6 +251,24 @@ def crop_box(args):
     return f"{side}x{side}+{x}+{y}"
 
 
+def drawn(args):
+    """Whether the screen shows each reported disc: a large texture is loaded
+    while the program goes on drawing the rest, so a steady screen may still
+    lack it."""
+    _, _, objs, proj = scene(args, (0, 0))
+    img = Image(args.png)
+    ys, xs = np.mgrid[0:img.h, 0:img.w]
+    for o in objs:
+        if float(o.get("size-dd", 0)) <= 0:
+            continue
+        d = disc(proj, o)
+        inside = (xs + 0.5 - d["x"]) ** 2 + (ys + 0.5 - d["y"]) ** 2 <= (d["diameter_px"] / 2) ** 2
+        lit = np.count_nonzero(img.v[inside] > 20)
+        if lit < 0.5 * d.get("illuminated_fraction", 1) * np.count_nonzero(inside):
+            return False
+    return True
+
+
 def truth(args):
     crop = [int(v) for v in args.crop.split(",")]
     sc, view, objs, proj = scene(args, crop)
@@ -272,8 +303,9 @@ def truth(args):
 
     # Check: rendered centres of isolated bright stars against the prediction.
     checks = []
+    on_lines = line_stars() if style == "default" else set()
     for s in usable:
-        if s["mag"] > 4.0 or not isolated(s, stars, ISOLATION_DMAG + 3):
+        if s["mag"] > 5.0 or s["hip"] in on_lines or not isolated(s, stars, ISOLATION_DMAG + 3):
             continue
         m = img.centre(s["x"], s["y"])
         if m:
@@ -308,7 +340,7 @@ def summary(path):
     fig = f"rms {c['rms_px']:.3f} px, worst {c['worst_px']:.3f} px" if c["stars"] else "no star measured"
     discs = ", ".join(f"{d['name']} {d['diameter_px']:.1f} px" for d in t["discs"])
     discs += "".join(f" (drawn: {d['drawn_diameter_px']:.2f} px across, centre off by {d['dx']:+.2f}, {d['dy']:+.2f})"
-                     for d in c.get("discs", []))
+                     if d.get("drawn", True) else " (NOT DRAWN)" for d in c.get("discs", []))
     print(f"{t['scene']}: {t['projection']} {t['fov_deg']:.4f} deg, {len(t['stars'])} stars, "
           f"{len(t['pairs'])} pairs, {c['stars']} measured: {fig}{'; ' + discs if discs else ''}")
 
@@ -324,11 +356,14 @@ def main():
     p.add_argument("--height", type=int)
     p.add_argument("--summary")
     p.add_argument("--crop-box", action="store_true")
+    p.add_argument("--drawn", action="store_true")
     args = p.parse_args()
     if args.summary:
         summary(args.summary)
     elif args.crop_box:
         print(crop_box(args))
+    elif args.drawn:
+        sys.exit(0 if drawn(args) else 1)
     else:
         json.dump(truth(args), sys.stdout, indent=1)
         print()
