@@ -12,19 +12,20 @@
 # Per scene: the script writes a config and scripts/screens.ssc, with the
 # scene's settings, into a fresh user folder, starts Xvfb (a free display it
 # chooses itself) and Stellarium, waits for the script's READY line and then
-# for two captures a second apart to be identical and to show every reported
-# disc (the program loads a large texture while it goes on drawing the rest),
-# and captures the screen with `import -window root` (cropped as the scene
-# says). The star-field scenes share one date, and one run beforehand lists
-# every Hipparcos star to magnitude 8 at that date. scripts/screens-truth.py
-# then writes NAME.json: the projection, field of view, screen size, crop, the
-# projection's pixel centre and scale k, the view centre, every star in the
-# picture (catalogue J2000 and apparent place of date, magnitude, pixel
-# position), the discs (pixel centre, diameter from the program's size-dd,
-# Jupiter's equatorial and polar diameters and axis angle, the illuminated
-# fraction), named star pairs with their great-circle separation, the
-# tune/report half, and how far measured star centres (and the edges of
-# nearly full discs) lie from the predicted ones. Pixel (x, y) of the PNG
+# for two captures two seconds apart to be identical and to show every
+# reported disc whole (the program loads a disc's large textures, colour and
+# relief, while it goes on drawing the rest), and captures the screen with
+# `import -window root` (cropped as the scene says). The star-field scenes
+# share one date, and one run beforehand lists every Hipparcos star to
+# magnitude 8 at that date. scripts/screens-truth.py then writes NAME.json:
+# the projection, field of view, screen size, crop, the projection's pixel
+# centre and scale k, the view centre, every star in the picture (catalogue
+# J2000 and apparent place of date, magnitude, pixel position), the discs
+# (pixel centre, diameter from the program's size-dd, Jupiter's equatorial
+# and polar diameters and axis angle, the illuminated fraction), named star
+# pairs with their great-circle separation, the tune/report half, and how far
+# measured star centres (and the edges of nearly full discs) lie from the
+# predicted ones. Pixel (x, y) of the PNG
 # covers [x, x+1) x [y, y+1), y downwards.
 set -euo pipefail
 
@@ -119,8 +120,8 @@ render() {
                --catalogue "$work/catalogue.txt" --width "$((1920 * scale))" --height "$((1080 * scale))")
   local prev="$work/$name/prev.png" shot="$work/$name/shot.png" steady=""
   DISPLAY=$display import -window root "$prev"
-  for _ in $(seq 180); do
-    sleep 1
+  for _ in $(seq 90); do
+    sleep 2
     DISPLAY=$display import -window root "$shot"
     if cmp -s <(convert "$prev" rgb:-) <(convert "$shot" rgb:-) && "${truth[@]}" --png "$shot" --drawn; then
       steady=1

@@ -252,9 +252,9 @@ def crop_box(args):
 
 
 def drawn(args):
-    """Whether the screen shows each reported disc: a large texture is loaded
-    while the program goes on drawing the rest, so a steady screen may still
-    lack it."""
+    """Whether the screen shows each reported disc whole: the program loads a
+    disc's textures (colour, then relief) while it goes on drawing the rest,
+    so a steady screen may still lack the disc or light it wrongly."""
     _, _, objs, proj = scene(args, (0, 0))
     img = Image(args.png)
     ys, xs = np.mgrid[0:img.h, 0:img.w]
@@ -264,7 +264,7 @@ def drawn(args):
         d = disc(proj, o)
         inside = (xs + 0.5 - d["x"]) ** 2 + (ys + 0.5 - d["y"]) ** 2 <= (d["diameter_px"] / 2) ** 2
         lit = np.count_nonzero(img.v[inside] > 20)
-        if lit < 0.5 * d.get("illuminated_fraction", 1) * np.count_nonzero(inside):
+        if lit < 0.7 * d.get("illuminated_fraction", 1) * np.count_nonzero(inside):
             return False
     return True
 
@@ -285,12 +285,16 @@ def truth(args):
             _, hip, local, mag, ra, dec, ra2000, dec2000 = line.split("\t")
             if float(mag) > limit:
                 continue
-            x, y, rho = proj.pixel(float(ra), float(dec))
+            # Places to 1e-10 degree and pixels to 1e-6: the file stays small
+            # and its pixels still follow from its places.
+            ra, dec = round(float(ra) % 360, 10), round(float(dec), 10)
+            x, y, rho = proj.pixel(ra, dec)
             if rho > 90 or not (0 <= x < img.w and 0 <= y < img.h):
                 continue
             stars.append({"name": f"HIP {hip}", "label": local, "hip": int(hip), "mag": round(float(mag), 3),
-                          "ra_j2000": float(ra2000) % 360, "dec_j2000": float(dec2000),
-                          "ra_date": float(ra) % 360, "dec_date": float(dec), "x": x, "y": y, "rho_deg": rho})
+                          "ra_j2000": round(float(ra2000) % 360, 10), "dec_j2000": round(float(dec2000), 10),
+                          "ra_date": ra, "dec_date": dec, "x": round(x, 6), "y": round(y, 6),
+                          "rho_deg": round(rho, 6)})
     stars.sort(key=lambda s: s["mag"])
     for s in stars:
         s["rho"] = s.pop("rho_deg")
@@ -311,7 +315,9 @@ def truth(args):
         if m:
             checks.append({"name": s["name"], "dx": m[0] - s["x"], "dy": m[1] - s["y"]})
     rms = math.sqrt(sum(c["dx"] ** 2 + c["dy"] ** 2 for c in checks) / len(checks)) if checks else None
-    worst = max((math.hypot(c["dx"], c["dy"]) for c in checks), default=None)
+    offsets = sorted(math.hypot(c["dx"], c["dy"]) for c in checks)
+    worst = offsets[-1] if offsets else None
+    median = offsets[len(offsets) // 2] if offsets else None
 
     discs = [disc(proj, o) for o in objs if "size-dd" in o and float(o["size-dd"]) > 0]
     disc_checks = [disc_check(img, d) for d in discs if d.get("illuminated_fraction", 1) > 0.98]
@@ -329,15 +335,27 @@ def truth(args):
                         "ra_j2000": float(view["raJ2000"]), "dec_j2000": float(view["decJ2000"])},
         "star_magnitude_limit": limit,
         "stars": stars, "discs": discs, "pairs": pairs,
-        "check": {"stars": len(checks), "rms_px": rms, "worst_px": worst, "measured": checks,
+        "check": {"stars": len(checks), "rms_px": rms, "median_px": median, "worst_px": worst, "measured": checks,
                   "discs": disc_checks},
     }
+
+
+def dump(v, depth=0):
+    """JSON with one star, pair or disc a line."""
+    pad = " " * (depth + 1)
+    if isinstance(v, dict) and depth < 2:
+        body = ",\n".join(f"{pad}{json.dumps(k)}: {dump(x, depth + 1)}" for k, x in v.items())
+        return "{\n" + body + "\n" + " " * depth + "}"
+    if isinstance(v, list) and v:
+        return "[\n" + ",\n".join(pad + json.dumps(x) for x in v) + "\n" + " " * depth + "]"
+    return json.dumps(v)
 
 
 def summary(path):
     t = json.load(open(path))
     c = t["check"]
-    fig = f"rms {c['rms_px']:.3f} px, worst {c['worst_px']:.3f} px" if c["stars"] else "no star measured"
+    fig = (f"rms {c['rms_px']:.3f} px, median {c['median_px']:.3f} px, worst {c['worst_px']:.3f} px"
+           if c["stars"] else "no star measured")
     discs = ", ".join(f"{d['name']} {d['diameter_px']:.1f} px" for d in t["discs"])
     discs += "".join(f" (drawn: {d['drawn_diameter_px']:.2f} px across, centre off by {d['dx']:+.2f}, {d['dy']:+.2f})"
                      if d.get("drawn", True) else " (NOT DRAWN)" for d in c.get("discs", []))
@@ -365,8 +383,7 @@ def main():
     elif args.drawn:
         sys.exit(0 if drawn(args) else 1)
     else:
-        json.dump(truth(args), sys.stdout, indent=1)
-        print()
+        print(dump(truth(args)))
 
 
 if __name__ == "__main__":

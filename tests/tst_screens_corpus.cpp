@@ -82,7 +82,7 @@ void TestScreensCorpus::sceneConsistent()
         QVERIFY2(inImage(star.x, star.y), qPrintable(star.name));
         double x = 0, y = 0;
         s.Pixel(star.raDate, star.decDate, x, y);
-        QVERIFY2(std::hypot(x - star.x, y - star.y) < 1e-6, qPrintable(star.name));
+        QVERIFY2(std::hypot(x - star.x, y - star.y) < 1e-5, qPrintable(star.name));   // stored to 1e-6 px
         QCOMPARE(star.name, QStringLiteral("HIP %1").arg(star.hip));
     }
     for (const screens::Disc &disc : s.discs) {
@@ -96,7 +96,7 @@ void TestScreensCorpus::sceneConsistent()
         QVERIFY2(a && b, qPrintable(pair.a + QLatin1Char('/') + pair.b));
         const double sep = screens::Separation(a->raJ2000, a->decJ2000, b->raJ2000, b->decJ2000);
         QVERIFY2(std::abs(sep - pair.separationDeg) < 1e-9, qPrintable(QString::number(sep - pair.separationDeg)));
-        QVERIFY(std::abs(std::hypot(a->x - b->x, a->y - b->y) - pair.separationPx) < 1e-6);
+        QVERIFY(std::abs(std::hypot(a->x - b->x, a->y - b->y) - pair.separationPx) < 1e-5);
         QVERIFY(pair.separationPx >= 80);
         QVERIFY(pair.kind == QLatin1String("bright") || pair.kind == QLatin1String("faint"));
     }
