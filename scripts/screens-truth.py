@@ -214,8 +214,6 @@ def disc(proj, o):
     d = {"name": o["name"], "x": x, "y": y, "size_deg": size, "diameter_px": diameter}
     if "illumination" in o:
         d["illuminated_fraction"] = float(o["illumination"]) / 100
-    if "phase-angle-dd" in o:
-        d["phase_angle_deg"] = float(o["phase-angle-dd"])
     if o["name"] == "Jupiter":
         # The pole's tilt towards us shortens the polar axis a little less than
         # the flattening; the axis leans by the pole's position angle.
@@ -263,8 +261,10 @@ def drawn(args):
             continue
         d = disc(proj, o)
         inside = (xs + 0.5 - d["x"]) ** 2 + (ys + 0.5 - d["y"]) ** 2 <= (d["diameter_px"] / 2) ** 2
-        lit = np.count_nonzero(img.v[inside] > 20)
-        if lit < 0.7 * d.get("illuminated_fraction", 1) * np.count_nonzero(inside):
+        v = img.v[inside]
+        top = np.percentile(v, 99)
+        lit = np.count_nonzero(v > 0.25 * top)
+        if top < 10 or lit < 0.7 * d.get("illuminated_fraction", 1) * v.size:
             return False
     return True
 
