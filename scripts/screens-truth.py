@@ -14,9 +14,9 @@ import json
 import math
 import subprocess
 import sys
+from urllib.parse import unquote
 
 import numpy as np
-from urllib.parse import unquote
 
 # Jupiter's flattening as Stellarium draws it (its ssystem_major.ini), and the
 # IAU direction of its north pole (J2000, degrees; the slow drift is far below
@@ -195,7 +195,7 @@ def pick_pairs(cands, kind, w, h, rho_range=None):
             px = math.hypot(a["x"] - b["x"], a["y"] - b["y"])
             if px < PAIR_MIN_PX or px > 0.9 * min(w, h):
                 continue
-            if rho_range and not all(rho_range[0] <= s["rho"] <= rho_range[1] for s in (a, b)):
+            if rho_range and not all(rho_range[0] <= s["rho_deg"] <= rho_range[1] for s in (a, b)):
                 continue
             pairs.append((px, a, b))
     pairs.sort(key=lambda p: p[0])
@@ -269,6 +269,27 @@ def drawn(args):
     return True
 
 
+def star_list(catalogue, proj, img, limit):
+    """The listed stars to this magnitude that fall in the picture, brightest first."""
+    stars = []
+    for line in read_lines(catalogue):
+        if not line.startswith("STAR\t"):
+            continue
+        _, hip, local, mag, ra, dec, ra2000, dec2000 = line.split("\t")
+        if float(mag) > limit:
+            continue
+        # Places to 1e-10 degree and pixels to 1e-6: the file stays small and
+        # its pixels still follow from its places.
+        ra, dec = round(float(ra) % 360, 10), round(float(dec), 10)
+        x, y, rho = proj.pixel(ra, dec)
+        if rho > 90 or not (0 <= x < img.w and 0 <= y < img.h):
+            continue
+        stars.append({"name": f"HIP {hip}", "label": local, "hip": int(hip), "mag": round(float(mag), 3),
+                      "ra_j2000": round(float(ra2000) % 360, 10), "dec_j2000": round(float(dec2000), 10),
+                      "ra_date": ra, "dec_date": dec, "x": round(x, 6), "y": round(y, 6), "rho_deg": round(rho, 6)})
+    return sorted(stars, key=lambda s: s["mag"])
+
+
 def truth(args):
     crop = [int(v) for v in args.crop.split(",")]
     sc, view, objs, proj = scene(args, crop)
@@ -276,28 +297,8 @@ def truth(args):
     kind, fov = proj.kind, proj.fov
     img = Image(args.png)
 
-    stars = []
     limit = float(maglim) if float(maglim) > 0 else STAR_LIST_MAG[fov <= 30]
-    if style != "disc":
-        for line in read_lines(args.catalogue):
-            if not line.startswith("STAR\t"):
-                continue
-            _, hip, local, mag, ra, dec, ra2000, dec2000 = line.split("\t")
-            if float(mag) > limit:
-                continue
-            # Places to 1e-10 degree and pixels to 1e-6: the file stays small
-            # and its pixels still follow from its places.
-            ra, dec = round(float(ra) % 360, 10), round(float(dec), 10)
-            x, y, rho = proj.pixel(ra, dec)
-            if rho > 90 or not (0 <= x < img.w and 0 <= y < img.h):
-                continue
-            stars.append({"name": f"HIP {hip}", "label": local, "hip": int(hip), "mag": round(float(mag), 3),
-                          "ra_j2000": round(float(ra2000) % 360, 10), "dec_j2000": round(float(dec2000), 10),
-                          "ra_date": ra, "dec_date": dec, "x": round(x, 6), "y": round(y, 6),
-                          "rho_deg": round(rho, 6)})
-    stars.sort(key=lambda s: s["mag"])
-    for s in stars:
-        s["rho"] = s.pop("rho_deg")
+    stars = star_list(args.catalogue, proj, img, limit) if style != "disc" else []
     margin = 10
     usable = [s for s in stars if inside(s, img.w, img.h, margin) and isolated(s, stars)]
     rho_range = (10, 48) if fov >= 40 else None
@@ -321,8 +322,6 @@ def truth(args):
 
     discs = [disc(proj, o) for o in objs if "size-dd" in o and float(o["size-dd"]) > 0]
     disc_checks = [disc_check(img, d) for d in discs if d.get("illuminated_fraction", 1) > 0.98]
-    for s in stars:
-        s["rho_deg"] = s.pop("rho")
     return {
         "scene": name, "half": half, "projection": kind, "style": style,
         "fov_deg": fov, "date_utc": view["date"], "scale": int(scale),
