@@ -2,7 +2,8 @@
 # Installs the Debian packages Angulon needs, only those that are missing.
 # Usage: scripts/deps.sh [build|test|bench|kde|gnome|stellarium ...]
 # (kde and gnome: the desktops scripts/check-desktops.sh starts; stellarium: the
-# planetarium scripts/stellarium-sizes.sh asks for the sky tests' figures)
+# planetarium that scripts/stellarium-sizes.sh asks for the sky tests' figures
+# and scripts/render-screens.sh draws the tests' screens with)
 set -euo pipefail
 want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev libnova-dev liberfa-dev libboost-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
 [ $# -gt 0 ] || set -- build
@@ -18,7 +19,7 @@ for group in "$@"; do
                 qml-module-qtquick-controls2 qml-module-qtquick-layouts plasma-workspace) ;;
     gnome) want+=("${desktop[@]}" gnome-shell mutter xdg-desktop-portal-gnome libglib2.0-bin dconf-service
                   dconf-gsettings-backend) ;;
-    stellarium) want+=(stellarium xvfb xauth) ;;
+    stellarium) want+=(stellarium xvfb xauth imagemagick python3 python3-numpy libgl1-mesa-dri diffutils) ;;
     *) echo "usage: scripts/deps.sh [build|test|bench|kde|gnome|stellarium ...]" >&2; exit 2 ;;
   esac
 done
