@@ -4,7 +4,7 @@
 // fit, and the time of the fit alone on 2000 x 2000 and 500 x 500 images.
 //   bench_fit [scenes per kind] [seed]   (default 200 and 20261216)
 
-#include "overlay/fit.h"
+#include "fit/fit.h"
 #include "scenes.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // read around a circle, the mapping between the read image and the desktop, the
 // whole-pixel place and track bar positions of a fitted diameter, and the texts.
 
-#include "overlay/fit.h"
+#include "fit/fit.h"
 #include "overlay/geometry.h"
 
 #include <QChar>

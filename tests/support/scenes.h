@@ -4,7 +4,7 @@
 // lit phases with dark seas, pairs of stars with a pixel-integrated Gaussian
 // image, and images with nothing to fit. Deterministic for a given seed.
 
-#include "overlay/fit.h"
+#include "fit/fit.h"
 
 #include <algorithm>
 #include <cmath>

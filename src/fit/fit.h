@@ -3,6 +3,7 @@
 // limb of the Moon, the Sun, a planet, a crater) or a pair of stars. Pure code
 // on a grey image lent by the caller; the caller reads the screen.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -22,18 +23,25 @@ struct Circle {
     double cx = 0, cy = 0, diameter = 0;
 };
 
+struct Point { double x = 0, y = 0; };
+
 struct Result {
     Circle circle;             // the fitted circle; for a star pair: centre at their midpoint, diameter their separation
     double diameterError = 0;  // standard error of the fitted diameter, pixels
+    std::array<Point, 2> stars{}; // a star pair's two centres (image pixels); unused for a disc
 };
 
-// The edge of a disc brighter (or darker) than its ground, within about a
-// quarter of the start circle's radius of its ring, centred within about a
-// quarter radius of its centre. Nothing when no such edge is found.
+// The edge of a disc brighter (or darker) than its ground. The start circle
+// searches: the disc's centre within 0.45 of its radius of the start's
+// centre, and its radius 0.6 to 1.5 times the start's. The fitted circle
+// lies within half the start's radius of its centre, its radius 0.5 to 1.7
+// times the start's. Nothing when no such edge is found.
 std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start);
 
-// The two brightest point sources within about a quarter radius of the start
-// circle's ring, on roughly opposite sides. Nothing when there is no such pair.
+// The two brightest point sources within a quarter of the start circle's
+// radius (at least 4 px) of its ring, on roughly opposite sides (at least
+// 143 degrees apart seen from its centre), their midpoint within 0.3 of its
+// radius (plus 2 px) of its centre. Nothing when there is no such pair.
 std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start);
 
 } // namespace fit
