@@ -86,7 +86,7 @@ double FineFit::medianContrast() const
     return Median(cs);
 }
 
-std::optional<Result> FineFit::result(const GreyImage &im) const
+std::optional<Result> FineFit::result(const GreyImage &im, double *uncertain) const
 {
     int kept = 0;
     std::vector<double> del;
@@ -146,8 +146,11 @@ std::optional<Result> FineFit::result(const GreyImage &im) const
     const double error = 2 * std::sqrt(std::max({0.0, var * systematic, arcJackknife()}));
     // An edge this uncertain is no limb worth a tenth of a pixel: most
     // likely a terminator or blotches taken for part of it.
-    if (!(error <= 0.15 + 0.002 * 2 * radius))
+    if (!(error <= 0.15 + 0.002 * 2 * radius)) {
+        if (uncertain && std::isfinite(error))
+            *uncertain = error;
         return std::nullopt;
+    }
     return Checked(im, prm(0), prm(1), 2 * radius, error);
 }
 

@@ -31,17 +31,31 @@ struct Result {
     std::array<Point, 2> stars{}; // a star pair's two centres (image pixels); unused for a disc
 };
 
+// Why a fit gave no result.
+struct Refusal {
+    enum Reason {
+        NothingFound,  // no disc edge, or no star pair, near the circle
+        EdgeUncertain, // an edge, too uncertain to measure (error: its error, px)
+        TwoPairs,      // two star pairs fit the circle about equally well
+        StarMerged,    // a star of the pair is saturated without a profile, or merged with another
+    };
+    Reason reason = NothingFound;
+    double error = 0;
+};
+
 // The edge of a disc brighter (or darker) than its ground. The start circle
 // searches: the disc's centre within 0.45 of its radius of the start's
 // centre, and its radius 0.6 to 1.5 times the start's. The fitted circle
 // lies within half the start's radius of its centre, its radius 0.5 to 1.7
 // times the start's. Nothing when no such edge is found.
-std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start);
+std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, Refusal *why = nullptr);
 
-// The two brightest point sources within a quarter of the start circle's
-// radius (at least 4 px) of its ring, on roughly opposite sides (at least
-// 143 degrees apart seen from its centre), their midpoint within 0.3 of its
-// radius (plus 2 px) of its centre. Nothing when there is no such pair.
-std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start);
+// Two stars (compact, round point sources) within a quarter of the start
+// circle's radius (at least 4 px) of its ring, on roughly opposite sides (at
+// least 143 degrees apart seen from its centre), their midpoint within 0.3
+// of its radius (plus 2 px) of its centre: of such pairs the one that
+// matches the circle best in place and size, brighter before fainter.
+// Nothing when there is no such pair, or two match about equally.
+std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start, Refusal *why = nullptr);
 
 } // namespace fit

@@ -321,7 +321,8 @@ void FineFit::keepHalf(int first, const Eigen::Vector4d &circle)
     prm = circle;
 }
 
-std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c)
+std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c,
+                               double *uncertain)
 {
     FineFit f(s, start, c);
     if (!f.sampleProfiles())
@@ -342,7 +343,7 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
     f.prm = Eigen::Vector4d(c2[0], c2[1], c2[2], 1.0);
     if (!f.fitModel())
         return std::nullopt;
-    const auto whole = f.result(im);
+    const auto whole = f.result(im, uncertain);
     // Nearly full, the terminator runs within a pixel or so of the limb along
     // the whole dark half, too close to part from it, and with the limb makes
     // an outline close to a smaller circle. Only the lit half is limb: when
@@ -363,16 +364,19 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
 
 } // namespace detail
 
-std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start)
+std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, Refusal *why)
 {
     using namespace detail;
-    if (!UsableImage(image) || !UsableStart(image, start))
-        return std::nullopt;
-    const Sampler s{image};
-    const auto coarse = CoarseDisc(s, start);
-    if (!coarse)
-        return std::nullopt;
-    return FineDisc(s, image, start, *coarse);
+    double uncertain = 0;
+    std::optional<Result> found;
+    if (UsableImage(image) && UsableStart(image, start)) {
+        const Sampler s{image};
+        if (const auto coarse = CoarseDisc(s, start))
+            found = FineDisc(s, image, start, *coarse, &uncertain);
+    }
+    if (!found && why)
+        *why = uncertain > 0 ? Refusal{Refusal::EdgeUncertain, uncertain} : Refusal{};
+    return found;
 }
 
 } // namespace fit

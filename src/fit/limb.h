@@ -137,11 +137,14 @@ struct FineFit {
 
     double medianContrast() const;
 
-    // The fitted circle and its error, if the kept profiles show a limb.
-    std::optional<Result> result(const GreyImage &im) const;
+    // The fitted circle and its error, if the kept profiles show a limb; a
+    // limb too uncertain to measure sets *uncertain to its error (px).
+    std::optional<Result> result(const GreyImage &im, double *uncertain = nullptr) const;
 };
 
-// The limb's circle from the coarse one; nothing when the profiles show no limb.
-std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c);
+// The limb's circle from the coarse one; nothing when the profiles show no
+// limb, or one too uncertain to measure (then *uncertain is its error, px).
+std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c,
+                               double *uncertain);
 
 } // namespace fit::detail

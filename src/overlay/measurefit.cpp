@@ -151,10 +151,11 @@ void TForm2::FinishFit(const QImage &image, const QString &error)
     const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data()};
     const double ratio = image.devicePixelRatio();
     const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);
-    const std::optional<fit::Result> found =
-        target == fitreport::Target::DiscEdge ? fit::FitDiscEdge(view, start) : fit::FitStarPair(view, start);
+    fit::Refusal why;
+    const std::optional<fit::Result> found = target == fitreport::Target::DiscEdge ? fit::FitDiscEdge(view, start, &why)
+                                                                                    : fit::FitStarPair(view, start, &why);
     if (!found) {
-        state.line = fitreport::NothingFound(base, target);
+        state.line = fitreport::Refused(base, target, why.reason, why.error / ratio, DecimalSymbol);
         ShowFitResult();
         return;
     }
