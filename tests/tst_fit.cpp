@@ -83,6 +83,10 @@ private slots:
     void starPair_data();
     void starPair();
     void starPairSet();
+    void starPairOnChart_data();
+    void starPairOnChart();
+    void starPairRefusals_data();
+    void starPairRefusals();
     void nothingToFit_data();
     void nothingToFit();
     void garbage_data();
@@ -322,6 +326,81 @@ void TstFit::starPairSet()
         st.add(r->circle.diameter - s.separation());
     }
     QVERIFY2(st.rms() <= 0.03, qPrintable(QString::number(st.rms())));
+}
+
+void TstFit::starPairOnChart_data()
+{
+    QTest::addColumn<double>("separation");
+    QTest::addColumn<bool>("saturated");
+    QTest::addColumn<bool>("lines");
+    QTest::addColumn<bool>("labels");
+    QTest::addColumn<bool>("field");
+    QTest::addColumn<bool>("srgb8");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("glows") << 150.0 << false << false << false << false << false << 1.0 << 1;
+    QTest::newRow("saturated glows") << 300.0 << true << false << false << false << false << 1.0 << 2;
+    QTest::newRow("lines through them") << 200.0 << true << true << false << false << false << 1.0 << 3;
+    QTest::newRow("names beside them") << 120.0 << false << false << true << false << false << 1.0 << 4;
+    QTest::newRow("among fainter stars") << 400.0 << true << false << false << true << false << 1.0 << 5;
+    QTest::newRow("all of it, 8-bit sRGB") << 250.0 << true << true << true << true << true << 1.0 << 6;
+    QTest::newRow("all of it, zoomed 2x") << 180.0 << true << true << true << true << true << 2.0 << 7;
+    QTest::newRow("faint field, close pair") << 60.0 << false << true << true << true << true << 1.0 << 8;
+}
+
+// A pair as a planetarium draws it: the fit lands on the pair meant, its
+// centres unmoved by lines, names and neighbours, its error honest.
+void TstFit::starPairOnChart()
+{
+    QFETCH(double, separation);
+    QFETCH(bool, saturated);
+    QFETCH(bool, lines);
+    QFETCH(bool, labels);
+    QFETCH(bool, field);
+    QFETCH(bool, srgb8);
+    QFETCH(double, zoom);
+    QFETCH(int, seed);
+    const auto s = scenes::ChartStarPair(separation, {saturated, lines, labels, field, srgb8, zoom}, seed);
+    fit::Refusal why;
+    const auto r = fit::FitStarPair(s.image.view(), s.start, &why);
+    QVERIFY2(r, qPrintable(QStringLiteral("refused, reason %1").arg(why.reason)));
+    CheckSane(r, s.image.view());
+    const double err = r->circle.diameter - s.separation();
+    QVERIFY2(std::abs(err) <= 0.15, qPrintable(QString::number(err)));
+    QVERIFY2(std::abs(err) <= 3 * r->diameterError + 0.05,
+             qPrintable(QStringLiteral("%1 said %2").arg(err).arg(r->diameterError)));
+    // The centres are the stars': each within 0.15 px of one of them.
+    for (const fit::Point &p : r->stars)
+        QVERIFY(std::min(std::hypot(p.x - s.x1, p.y - s.y1), std::hypot(p.x - s.x2, p.y - s.y2)) <= 0.15);
+}
+
+void TstFit::starPairRefusals_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("two like pairs across the circle") << "two pairs" << int(fit::Refusal::TwoPairs);
+    QTest::newRow("a single star") << "single" << int(fit::Refusal::NothingFound);
+}
+
+// Where the fit cannot tell which pair is meant, or cannot measure a star
+// on its own, it says why instead of guessing.
+void TstFit::starPairRefusals()
+{
+    QFETCH(QString, scene);
+    QFETCH(int, reason);
+    scenes::Image im(300, 300, 0.02f);
+    const double c = 150, d = 100;
+    DrawMoffat(im, c - d, c, 3, 2.5, 0.8);
+    if (scene != QLatin1String("single"))
+        DrawMoffat(im, c + d, c, 3, 2.5, 0.8);
+    if (scene == QLatin1String("two pairs")) {
+        // The same pair turned a quarter: both lie on the circle, equally bright.
+        DrawMoffat(im, c, c - d, 3, 2.5, 0.8);
+        DrawMoffat(im, c, c + d, 3, 2.5, 0.8);
+    }
+    fit::Refusal why;
+    QVERIFY(!fit::FitStarPair(im.view(), {c, c, 2 * d}, &why));
+    QCOMPARE(int(why.reason), reason);
 }
 
 void TstFit::nothingToFit_data()

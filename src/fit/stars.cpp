@@ -1,38 +1,238 @@
-// A pair of stars: point sources near the start circle's ring, the pair
-// across it, and each centre from a model of the star's image.
-
-#include "fit/image.h"
+#include "fit/stars.h"
 
 #include <Eigen/Dense>
 
-namespace fit {
-namespace detail {
+namespace fit::detail {
 namespace {
 
-struct Star {
-    double x, y, amp, bg;
-    double sx = 0, sy = 0, cxy = 0; // covariance of the position
-    bool fitted = false;
+// Sources kept from the scan, by their rise above the ring around them: a
+// dense field holds hundreds in the annulus, and the pair meant is among
+// the brightest.
+constexpr std::size_t kMaxSources = 600;
+// A source rises 5 sigma of the pixel noise above the ring kRiseRadius px
+// around it (outside a bright star's clipped core), and 4 % of the
+// brightest rise in the scan: a rendered chart has no noise, and the Milky
+// Way's and a nebula's mottle is fainter than that.
+constexpr double kDetectSigmas = 5, kMinRiseOfBrightest = 0.04;
+constexpr double kRiseRadius = 6;
+// The profile: rings of kSectors samples at 1, 2, … kAperture px about the
+// centroid, and the ground on rings from kGroundFrom to kGroundTo px: a
+// planetarium draws its brightest stars 18 px across at scale 1, and the
+// Milky Way's slope hardly matters that close.
+constexpr int kSectors = 16;
+constexpr int kAperture = 10;
+constexpr double kGroundFrom = 12, kGroundTo = 14;
+// The rings' radii doubled for a glow wider than the aperture.
+constexpr double kWideScale = 2;
+// Compact: within the aperture the profile falls below a quarter of the
+// peak (a disc, a nebula or a thick label does not).
+constexpr double kCompactEdge = 0.25;
+// Round: on the rings at 1 to 5 px (a square's corners show there), where the ring's median holds a
+// tenth of the peak or more, the middle half of the directions spreads by
+// less than half that median. A letter's strokes, a line or two stars
+// side by side are bright in some directions only; a line through a star
+// takes a few directions of sixteen, outside the middle half.
+constexpr int kRoundRings = kAperture;
+constexpr double kRoundSpread = 0.5, kRoundOfPeak = 0.1;
+// Peaked: the centre holds 60 % of the peak's rise or more (a letter's
+// centroid falls between its strokes), and the profile does not rise again
+// outwards by more than a tenth of the peak.
+constexpr double kCentreOfPeak = 0.6, kRiseAgain = 0.1;
+// A flat core: three pixels or more of the 3 × 3 around the peak within
+// 0.1 % of its rise at the peak's value.
+constexpr double kFlatTolerance = 1e-3;
+constexpr int kFlatPixels = 3;
+// Two peaks within 3 px with no dip between them (the profile between them
+// stays above 85 % of the lower) are one source's plateau. Further apart,
+// sources that centre on the same place are merged once measured.
+constexpr double kSamePeak = 3, kNoDip = 0.85;
+// Sources centred closer than this (px) are one.
+constexpr double kSameCentre = 2;
+// Another star within the aperture with a fifth of the peak merges with it
+// (a letter or a line beside it is masked when it is centred).
+constexpr double kMergeShare = 0.2;
+
+struct Peak {
+    double v, rise;
+    int x, y;
 };
 
-using StarParams = Eigen::Matrix<double, 5, 1>; // x0, y0, sigma, flux, ground
-using StarPixels = std::vector<std::array<double, 3>>; // x, y, value
-
-// The pixels within rad of the star's peak pixel.
-StarPixels StarPatch(const Sampler &s, const Star &st, int rad)
+// Each pixel at least as bright as its neighbours (on a plateau, the first
+// of it in reading order) is a peak.
+bool IsPeak(const GreyImage &im, int x, int y, double v)
 {
-    const int px = int(std::floor(st.x)), py = int(std::floor(st.y));
-    StarPixels pix;
-    for (int y = py - rad; y <= py + rad; ++y)
-        for (int x = px - rad; x <= px + rad; ++x) {
-            double v;
-            if (s.pixel(x, y, v))
-                pix.push_back({double(x), double(y), v});
-        }
-    return pix;
+    if (x < 1 || y < 1 || x + 1 >= im.width || y + 1 >= im.height)
+        return false;
+    const float *p = im.values + y * im.stride + x;
+    const std::ptrdiff_t up = -im.stride, down = im.stride;
+    return v > p[-1] && v > p[up - 1] && v > p[up] && v > p[up + 1] && v >= p[1] && v >= p[down - 1] &&
+           v >= p[down] && v >= p[down + 1];
 }
 
-// The pixel-integrated Gaussian at pixel (x, y), and its derivatives if J is given.
+double RingMedian(const Sampler &s, double x, double y, double r, int n, std::vector<double> &buf)
+{
+    buf.clear();
+    for (int q = 0; q < n; ++q) {
+        const double a = 2 * kPi * (q + 0.5) / n;
+        double w;
+        if (s.at(x + r * std::cos(a), y + r * std::sin(a), w))
+            buf.push_back(w);
+    }
+    return int(buf.size()) * 4 >= n * 3 ? Median(buf) : std::nan("");
+}
+
+bool DipBetween(const Sampler &s, const Peak &a, const Peak &b)
+{
+    const double floor = kNoDip * std::min(a.v, b.v);
+    for (int i = 1; i < 8; ++i) {
+        double v;
+        const double t = i / 8.0;
+        if (s.at(a.x + 0.5 + t * (b.x - a.x), a.y + 0.5 + t * (b.y - a.y), v) && v < floor)
+            return true;
+    }
+    return false;
+}
+
+// The peaks in the annulus that rise above the ring around them, brightest first.
+std::vector<Peak> ScanPeaks(const Sampler &s, double cx, double cy, double rIn, double rOut, double noise)
+{
+    const GreyImage &im = s.im;
+    std::vector<Peak> peaks;
+    std::vector<double> buf;
+    double brightest = 0;
+    const int y0 = std::max(1, int(std::floor(cy - rOut))), y1 = std::min(im.height - 2, int(std::ceil(cy + rOut)));
+    for (int y = y0; y <= y1; ++y) {
+        const double dy = y + 0.5 - cy, outer2 = rOut * rOut - dy * dy;
+        if (outer2 < 0)
+            continue;
+        const double xo = std::sqrt(outer2), inner2 = rIn * rIn - dy * dy, xi = inner2 > 0 ? std::sqrt(inner2) : -1;
+        const float *row = im.values + y * im.stride;
+        auto span = [&](double a, double b) {
+            const int xa = std::max(1, int(std::floor(cx + a))), xb = std::min(im.width - 2, int(std::ceil(cx + b)));
+            for (int x = xa; x <= xb; ++x) {
+                const double v = row[x];
+                if (!std::isfinite(v) || !IsPeak(im, x, y, v))
+                    continue;
+                const double around = RingMedian(s, x + 0.5, y + 0.5, kRiseRadius, 8, buf);
+                const double rise = v - around;
+                if (!(rise > kDetectSigmas * noise) || !std::isfinite(rise))
+                    continue;
+                brightest = std::max(brightest, rise);
+                peaks.push_back({v, rise, x, y});
+            }
+        };
+        if (xi < 0) {
+            span(-xo, xo);
+        } else {
+            span(-xo, -xi);
+            span(xi, xo);
+        }
+    }
+    std::erase_if(peaks, [&](const Peak &p) { return p.rise < kMinRiseOfBrightest * brightest; });
+    std::sort(peaks.begin(), peaks.end(), [](const Peak &a, const Peak &b) { return a.rise > b.rise; });
+    // A plateau or a ridge gives several peaks side by side: the first stands for them.
+    std::vector<Peak> kept;
+    for (const Peak &p : peaks) {
+        if (kept.size() >= kMaxSources)
+            break;
+        bool seen = false;
+        for (const Peak &k : kept)
+            seen = seen || (Dist(k.x - p.x, k.y - p.y) <= kSamePeak && !DipBetween(s, k, p));
+        if (!seen)
+            kept.push_back(p);
+    }
+    return kept;
+}
+
+// Centroid of what rises above a fifth of the peak within reach (the noise
+// and a glow's wings below that would pull it to the window's centre),
+// four times, each about the last: a clipped core's corner pixel, where the
+// scan met it, does not pull it aside.
+void Centroid(const Sampler &s, const Peak &p, double ground, int reach, double &x, double &y)
+{
+    const double cut = ground + 0.2 * (p.v - ground);
+    x = p.x + 0.5;
+    y = p.y + 0.5;
+    for (int round = 0; round < 4; ++round) {
+        const int px = int(std::floor(x)), py = int(std::floor(y));
+        double sw = 0, sx = 0, sy = 0;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                double v;
+                if (s.pixel(px + dx, py + dy, v) && v > cut) {
+                    sw += v - cut;
+                    sx += (v - cut) * (px + dx + 0.5);
+                    sy += (v - cut) * (py + dy + 0.5);
+                }
+            }
+        if (!(sw > 0))
+            return;
+        x = sx / sw;
+        y = sy / sw;
+    }
+}
+
+// Ground, rise, flux, shape and flat core of the source at peak p.
+// On a scale times the rings' radii: the brightest stars' glows are wider.
+Source Measure(const Sampler &s, const Peak &p, double scale)
+{
+    Source src;
+    std::vector<double> buf, ground;
+    for (double r = kGroundFrom; r <= kGroundTo; r += 1) {
+        RingMedian(s, p.x + 0.5, p.y + 0.5, scale * r, 2 * kSectors, buf);
+        ground.insert(ground.end(), buf.begin(), buf.end());
+    }
+    if (int(ground.size()) < kSectors)
+        return src;
+    src.ground = Median(ground);
+    src.peak = p.v - src.ground;
+    if (!(src.peak > 0))
+        return src;
+    Centroid(s, p, src.ground, int(std::lround(6 * scale)), src.x, src.y);
+    // The profile from the median of each ring: a line or a letter across
+    // a few directions does not move it.
+    std::array<double, kAperture + 1> prof{};
+    prof[0] = src.peak;
+    src.flux = 0.25 * kPi * scale * scale * src.peak;
+    for (int r = 1; r <= kAperture; ++r) {
+        prof[r] = RingMedian(s, src.x, src.y, scale * r, kSectors, buf) - src.ground;
+        if (!std::isfinite(prof[r]))
+            return src;
+        src.flux += 2 * kPi * r * scale * scale * std::max(0.0, prof[r]);
+    }
+    bool round = prof[1] >= kRoundOfPeak * src.peak;
+    for (int r = 1; r <= kRoundRings && round; ++r) {
+        RingMedian(s, src.x, src.y, scale * r, kSectors, buf);
+        std::sort(buf.begin(), buf.end());
+        const double q1 = buf[buf.size() / 4], q3 = buf[buf.size() * 3 / 4 - 1];
+        round = prof[r] < kRoundOfPeak * src.peak || q3 - q1 <= kRoundSpread * prof[r];
+    }
+    const bool compact = prof[kAperture] <= kCompactEdge * src.peak;
+    double centre;
+    bool peaked = s.at(src.x, src.y, centre) && centre - src.ground >= kCentreOfPeak * src.peak;
+    for (int r = 1; r <= kRoundRings; ++r)
+        peaked = peaked && prof[r] <= prof[r - 1] + kRiseAgain * src.peak;
+    src.star = round && compact && peaked;
+    int flat = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            double v;
+            flat += s.pixel(p.x + dx, p.y + dy, v) && v >= p.v - kFlatTolerance * src.peak;
+        }
+    src.saturated = flat >= kFlatPixels;
+    return src;
+}
+
+// ---- the star's image: a pixel-integrated Gaussian on a flat ground, in
+// pixels about its peak
+
+using StarParams = Eigen::Matrix<double, 5, 1>; // x0, y0, sigma, flux, ground
+using StarMatrix = Eigen::Matrix<double, 5, 5>;
+struct StarPixel {
+    double x, y, v;
+    bool used;
+};
+
 double StarModel(const StarParams &q, double x, double y, StarParams *J)
 {
     const double k = 0.70710678118654752440 / q(2);
@@ -54,41 +254,44 @@ double StarModel(const StarParams &q, double x, double y, StarParams *J)
     return q(4) + q(3) * gx * gy;
 }
 
-double StarCost(const StarPixels &pix, const Star &st, double scale, const StarParams &q)
+double StarCost(const std::vector<StarPixel> &pix, const StarParams &q)
 {
     double c = 0;
-    for (const auto &pv : pix) {
-        const double r = (pv[2] - st.bg) / scale - StarModel(q, pv[0], pv[1], nullptr);
-        c += r * r;
-    }
+    for (const StarPixel &p : pix)
+        if (p.used) {
+            const double r = p.v - StarModel(q, p.x, p.y, nullptr);
+            c += r * r;
+        }
     return c;
 }
 
 // Levenberg-Marquardt from p; cur is the cost at p, on return at the
 // optimum. False on a step that is not finite.
-bool MinimiseStar(const StarPixels &pix, const Star &st, double scale, int rad, StarParams &p, double &cur)
+bool MinimiseStar(const std::vector<StarPixel> &pix, int rad, StarParams &p, double &cur)
 {
     double lambda = 1e-3;
-    Eigen::Matrix<double, 5, 5> JtJ;
+    StarMatrix JtJ;
     for (int it = 0; it < 30; ++it) {
         JtJ.setZero();
         StarParams Jtr = StarParams::Zero();
-        for (const auto &pv : pix) {
+        for (const StarPixel &px : pix) {
+            if (!px.used)
+                continue;
             StarParams J;
-            const double r = (pv[2] - st.bg) / scale - StarModel(p, pv[0], pv[1], &J);
+            const double r = px.v - StarModel(p, px.x, px.y, &J);
             JtJ.noalias() += J * J.transpose();
             Jtr.noalias() += J * r;
         }
         bool improved = false, converged = false;
         for (int tries = 0; tries < 8 && !improved; ++tries) {
-            Eigen::Matrix<double, 5, 5> A = JtJ;
+            StarMatrix A = JtJ;
             A.diagonal() *= 1 + lambda;
             const StarParams step = A.ldlt().solve(Jtr);
             if (!step.allFinite())
                 return false;
             const StarParams q = p + step;
             // A width or flux out of all reason: a smaller step.
-            const double c2 = q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0 ? StarCost(pix, st, scale, q) : cur;
+            const double c2 = q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0 ? StarCost(pix, q) : cur;
             if (c2 < cur) {
                 converged = step.head<2>().norm() < 1e-6;
                 p = q;
@@ -105,195 +308,18 @@ bool MinimiseStar(const StarPixels &pix, const Star &st, double scale, int rad, 
     return true;
 }
 
-// A pixel-integrated Gaussian on a flat ground, fitted by Levenberg-Marquardt.
-bool FitStar(const Sampler &s, Star &st, double sigma0)
-{
-    const int rad = std::clamp(int(std::ceil(3 * sigma0 + 2)), 3, 12);
-    const StarPixels pix = StarPatch(s, st, rad);
-    if (pix.size() < 16)
-        return false;
-    // Values relative to the star's ground and amplitude keep the sums tame.
-    const double scale = st.amp;
-    StarParams p(st.x, st.y, sigma0, 2 * kPi * sigma0 * sigma0, 0.0);
-    double cur = StarCost(pix, st, scale, p);
-    if (!MinimiseStar(pix, st, scale, rad, p, cur))
-        return false;
-    if (!p.allFinite() || std::hypot(p(0) - st.x, p(1) - st.y) > 3)
-        return false;
-    // Covariance at the optimum.
-    Eigen::Matrix<double, 5, 5> JtJ;
-    JtJ.setZero();
-    for (const auto &pv : pix) {
-        StarParams J;
-        StarModel(p, pv[0], pv[1], &J);
-        JtJ.noalias() += J * J.transpose();
-    }
-    const double s2 = cur / std::max<double>(1, double(pix.size()) - 5);
-    const Eigen::Matrix<double, 5, 5> cov = s2 * JtJ.ldlt().solve(Eigen::Matrix<double, 5, 5>::Identity());
-    if (!cov.allFinite())
-        return false;
-    st.x = p(0);
-    st.y = p(1);
-    st.sx = cov(0, 0);
-    st.sy = cov(1, 1);
-    st.cxy = cov(0, 1);
-    st.fitted = true;
-    return true;
-}
-
-struct Peak {
-    double v;
-    int x, y;
-};
-
-// The annulus rIn..rOut about the start centre, every other pixel both ways:
-// a star of the narrowest size still leaves a third of its peak on one of
-// them. Keeps the brightest pixels in top (a min-heap on v) and a sample of
-// neighbours' differences for the noise in diffs.
-void ScanAnnulus(const GreyImage &image, const Circle &start, double rIn, double rOut, std::vector<Peak> &top,
-                 std::vector<double> &diffs)
-{
-    const int y0 = std::max(0, int(std::floor(start.cy - rOut))), y1 = std::min(image.height - 1, int(std::ceil(start.cy + rOut)));
-    const std::size_t keepTop = 400;
-    auto worst = [](const Peak &a, const Peak &b) { return a.v > b.v; }; // min-heap on v
-    const double area = kPi * (rOut * rOut - rIn * rIn) / 4;
-    const std::uint32_t every = std::uint32_t(std::clamp(area / 8192, 1.0, 1024.0));
-    std::uint32_t tick = 0;
-    for (int y = y0 + (y0 & 1); y <= y1; y += 2) {
-        const double dy = y + 0.5 - start.cy;
-        const double outer2 = rOut * rOut - dy * dy;
-        if (outer2 < 0)
-            continue;
-        const double xo = std::sqrt(outer2);
-        const double inner2 = rIn * rIn - dy * dy;
-        const double xi = inner2 > 0 ? std::sqrt(inner2) : -1;
-        const float *row = image.values + y * image.stride;
-        auto span = [&](double a, double b) {
-            int xa = std::max(0, int(std::floor(start.cx + a - 0.5))), xb = std::min(image.width - 1, int(std::ceil(start.cx + b - 0.5)));
-            xa += xa & 1;
-            for (int x = xa; x <= xb; x += 2) {
-                const double v = row[x];
-                if (!std::isfinite(v))
-                    continue;
-                if (++tick % every == 0 && x + 1 < image.width && std::isfinite(double(row[x + 1])))
-                    diffs.push_back(double(row[x + 1]) - v);
-                if (top.size() < keepTop) {
-                    top.push_back({v, x, y});
-                    std::push_heap(top.begin(), top.end(), worst);
-                } else if (v > top.front().v) {
-                    std::pop_heap(top.begin(), top.end(), worst);
-                    top.back() = {v, x, y};
-                    std::push_heap(top.begin(), top.end(), worst);
-                }
-            }
-        };
-        if (xi < 0) {
-            span(-xo, xo);
-        } else {
-            span(-xo, -xi);
-            span(xi, xo);
-        }
-    }
-}
-
-// From pixel (x, y) of value v uphill to its local maximum.
-void ClimbToMaximum(const Sampler &s, int &x, int &y, double &v)
-{
-    for (int step = 0; step < 32; ++step) {
-        int bx = x, by = y;
-        double bv = v;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                double w;
-                if (s.pixel(x + dx, y + dy, w) && w > bv) {
-                    bv = w;
-                    bx = x + dx;
-                    by = y + dy;
-                }
-            }
-        if (bx == x && by == y)
-            break;
-        x = bx;
-        y = by;
-        v = bv;
-    }
-}
-
-// Each bright pixel climbs to its local maximum; a star is a maximum well
-// above the ring around it, with nothing as bright on that ring. Maxima
-// that are no star are kept with amp -1.
-std::vector<Star> FindStars(const Sampler &s, std::vector<Peak> &top, double noise)
-{
-    std::sort(top.begin(), top.end(), [](const Peak &a, const Peak &b) { return a.v > b.v; });
-    std::vector<Star> stars;
-    const double ringR = 9;
-    for (const Peak &pk : top) {
-        int x = pk.x, y = pk.y;
-        double v = pk.v;
-        ClimbToMaximum(s, x, y, v);
-        bool seen = false;
-        for (const Star &st : stars)
-            seen |= std::abs(st.x - (x + 0.5)) < 1 && std::abs(st.y - (y + 0.5)) < 1;
-        if (seen)
-            continue;
-        std::vector<double> ring;
-        for (int q = 0; q < 32; ++q) {
-            const double a = 2 * kPi * q / 32;
-            double w;
-            if (s.at(x + 0.5 + ringR * std::cos(a), y + 0.5 + ringR * std::sin(a), w))
-                ring.push_back(w);
-        }
-        if (ring.size() < 24) {
-            stars.push_back({x + 0.5, y + 0.5, -1, 0}); // remembered, never used
-            continue;
-        }
-        const double ringMax = *std::max_element(ring.begin(), ring.end());
-        const double bg = Median(ring);
-        const double amp = v - bg;
-        const bool star = amp > 7 * noise && amp > 0 && ringMax - bg < 0.5 * amp;
-        stars.push_back({x + 0.5, y + 0.5, star ? amp : -1, bg});
-    }
-    return stars;
-}
-
-// The brightest pair on roughly opposite sides of the start centre; false if none.
-bool OppositePair(const std::vector<Star> &good, const Circle &start, double r0, int &bi, int &bj)
-{
-    bi = -1;
-    bj = -1;
-    double bestMin = 0;
-    for (int i = 0; i < int(good.size()); ++i)
-        for (int j = i + 1; j < int(good.size()); ++j) {
-            const double ax = good[i].x - start.cx, ay = good[i].y - start.cy;
-            const double bx = good[j].x - start.cx, by = good[j].y - start.cy;
-            const double cosAng = (ax * bx + ay * by) / std::max(1e-9, std::hypot(ax, ay) * std::hypot(bx, by));
-            if (cosAng > -0.8)
-                continue;
-            const double mx = 0.5 * (good[i].x + good[j].x), my = 0.5 * (good[i].y + good[j].y);
-            if (std::hypot(mx - start.cx, my - start.cy) > 0.3 * r0 + 2)
-                continue;
-            const double m = std::min(good[i].amp, good[j].amp);
-            if (m > bestMin) {
-                bestMin = m;
-                bi = i;
-                bj = j;
-            }
-        }
-    return bi >= 0;
-}
-
-// Initial width from the second moment around the peak.
-double StarWidth(const Sampler &s, const Star &st)
+// Initial width from the second moment around the centre.
+double StarWidth(const Sampler &s, const Source &src)
 {
     double sw = 0, sr2 = 0;
-    const int px = int(std::floor(st.x)), py = int(std::floor(st.y));
+    const int px = int(std::floor(src.x)), py = int(std::floor(src.y));
     for (int dy = -4; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx) {
             double w;
             if (!s.pixel(px + dx, py + dy, w))
                 continue;
-            w -= st.bg;
-            if (w <= 0.1 * st.amp)
+            w -= src.ground;
+            if (w <= 0.1 * src.peak)
                 continue;
             sw += w;
             sr2 += w * (dx * dx + dy * dy);
@@ -301,51 +327,102 @@ double StarWidth(const Sampler &s, const Star &st)
     return sw > 0 ? std::clamp(std::sqrt(sr2 / sw / 2), 0.5, 4.0) : 1.0;
 }
 
+// Pixels that stand this far above the model (in robust sigmas of the
+// residuals, and a twentieth of the peak) belong to something else.
+constexpr double kForeignSigmas = 4, kForeignOfPeak = 0.05;
+
 } // namespace
-} // namespace detail
 
-std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start)
+std::vector<Source> FindSources(const Sampler &s, double cx, double cy, double rIn, double rOut)
 {
-    using namespace detail;
-    if (!UsableImage(image) || !UsableStart(image, start))
-        return std::nullopt;
-    const Sampler s{image};
-    const double r0 = start.diameter / 2;
-    const double band = std::max(0.25 * r0, 4.0);
-    const double rIn = std::max(0.0, r0 - band), rOut = r0 + band;
-
-    std::vector<Peak> top;
-    std::vector<double> diffs;
-    ScanAnnulus(image, start, rIn, rOut, top, diffs);
-    if (top.size() < 2 || diffs.size() < 16)
-        return std::nullopt;
-    const double noise = RobustSigma(std::move(diffs)) / std::sqrt(2.0);
-
-    const std::vector<Star> stars = FindStars(s, top, noise);
-    std::vector<Star> good;
-    for (const Star &st : stars)
-        if (st.amp > 0 && std::abs(std::hypot(st.x - start.cx, st.y - start.cy) - r0) <= band)
-            good.push_back(st);
-    std::sort(good.begin(), good.end(), [](const Star &a, const Star &b) { return a.amp > b.amp; });
-    if (good.size() > 24)
-        good.resize(24);
-
-    int bi, bj;
-    if (!OppositePair(good, start, r0, bi, bj))
-        return std::nullopt;
-    Star a = good[bi], b = good[bj];
-    if (!FitStar(s, a, StarWidth(s, a)) || !FitStar(s, b, StarWidth(s, b)))
-        return std::nullopt;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double sep = std::hypot(dx, dy);
-    if (!(sep > 0))
-        return std::nullopt;
-    const double ux = dx / sep, uy = dy / sep;
-    const double var = ux * ux * (a.sx + b.sx) + uy * uy * (a.sy + b.sy) + 2 * ux * uy * (a.cxy + b.cxy);
-    auto pair = Checked(image, 0.5 * (a.x + b.x), 0.5 * (a.y + b.y), sep, std::sqrt(std::max(0.0, var)));
-    if (pair)
-        pair->stars = {Point{a.x, a.y}, Point{b.x, b.y}};
-    return pair;
+    const double noise = PixelNoise(s.im, cx, cy, rOut);
+    std::vector<Source> out;
+    for (const Peak &p : ScanPeaks(s, cx, cy, rIn, rOut, noise)) {
+        Source src = Measure(s, p, 1);
+        // Not compact at the first scale: perhaps a bright star's wide glow.
+        if (!src.star && src.peak > 0)
+            if (Source wide = Measure(s, p, kWideScale); wide.star)
+                src = wide;
+        if (src.peak > kDetectSigmas * noise)
+            out.push_back(src);
+    }
+    // A peak on a line or a letter beside a star may centre on the star
+    // itself: the same source, kept once, by its brightest peak.
+    std::sort(out.begin(), out.end(), [](const Source &a, const Source &b) { return a.peak > b.peak; });
+    std::vector<Source> once;
+    for (const Source &src : out)
+        if (std::none_of(once.begin(), once.end(),
+                         [&](const Source &o) { return Dist(o.x - src.x, o.y - src.y) < kSameCentre; }))
+            once.push_back(src);
+    out = std::move(once);
+    for (Source &a : out)
+        for (const Source &b : out)
+            if (&a != &b && b.star && b.peak >= kMergeShare * a.peak && Dist(a.x - b.x, a.y - b.y) <= kAperture)
+                a.merged = true;
+    std::sort(out.begin(), out.end(), [](const Source &a, const Source &b) { return a.flux > b.flux; });
+    return out;
 }
 
-} // namespace fit
+bool CentreOnProfile(const Sampler &s, Source &src)
+{
+    const double sigma0 = StarWidth(s, src);
+    const int rad = std::clamp(int(std::ceil(3 * sigma0 + 2)), 3, 12);
+    const int px = int(std::floor(src.x)), py = int(std::floor(src.y));
+    const double top = src.ground + src.peak;
+    // Values relative to the star's ground and peak keep the sums tame.
+    std::vector<StarPixel> pix;
+    for (int y = py - rad; y <= py + rad; ++y)
+        for (int x = px - rad; x <= px + rad; ++x) {
+            double v;
+            if (s.pixel(x, y, v))
+                pix.push_back({double(x - px), double(y - py), (v - src.ground) / src.peak,
+                               !src.saturated || v < top - kFlatTolerance * src.peak});
+        }
+    if (pix.size() < 16)
+        return false;
+    StarParams p;
+    p << src.x - px, src.y - py, sigma0, 2 * kPi * sigma0 * sigma0, 0;
+    double cur = 0;
+    for (int round = 0; round < 3; ++round) {
+        cur = StarCost(pix, p);
+        if (!MinimiseStar(pix, rad, p, cur) || !p.allFinite())
+            return false;
+        // Leave out what stands above the model, then fit again.
+        std::vector<double> res;
+        for (const StarPixel &q : pix)
+            if (q.used)
+                res.push_back(q.v - StarModel(p, q.x, q.y, nullptr));
+        const double limit = std::max(kForeignSigmas * RobustSigma(res), kForeignOfPeak);
+        int dropped = 0;
+        for (StarPixel &q : pix)
+            if (q.used && q.v - StarModel(p, q.x, q.y, nullptr) > limit) {
+                q.used = false;
+                ++dropped;
+            }
+        if (dropped == 0)
+            break;
+    }
+    int used = 0;
+    StarMatrix JtJ = StarMatrix::Zero();
+    for (const StarPixel &q : pix)
+        if (q.used) {
+            StarParams J;
+            StarModel(p, q.x, q.y, &J);
+            JtJ.noalias() += J * J.transpose();
+            ++used;
+        }
+    if (used < 16 || Dist(p(0) + px - src.x, p(1) + py - src.y) > 3)
+        return false;
+    const double s2 = StarCost(pix, p) / std::max(1, used - 5);
+    const StarMatrix cov = s2 * JtJ.ldlt().solve(StarMatrix::Identity());
+    if (!cov.allFinite())
+        return false;
+    src.x = p(0) + px;
+    src.y = p(1) + py;
+    src.sxx = cov(0, 0);
+    src.syy = cov(1, 1);
+    src.sxy = cov(0, 1);
+    return true;
+}
+
+} // namespace fit::detail
