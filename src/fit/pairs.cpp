@@ -9,7 +9,8 @@ namespace {
 
 // Stars count within a quarter of the start's radius of its ring (4 px at
 // least): a start sized by eye within 15 % and placed within a tenth of the
-// radius leaves each star of the pair within that.
+// radius leaves each star of the pair within 0.29 of it, but a wider band
+// takes in more that is no star (a checkerboard's cells, say).
 constexpr double kBand = 0.25, kMinBand = 4;
 // The pair lies across the circle: 143 degrees apart or more seen from its
 // centre (cosine -0.8), its midpoint within 0.3 of the radius (and 2 px).

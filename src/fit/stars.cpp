@@ -17,18 +17,18 @@ constexpr double kDetectSigmas = 5, kMinRiseOfBrightest = 0.04;
 constexpr double kRiseRadius = 6;
 // The profile: rings of kSectors samples at 1, 2, … kAperture px about the
 // centroid, and the ground on rings from kGroundFrom to kGroundTo px: a
-// planetarium draws its brightest stars 18 px across at scale 1, and the
-// Milky Way's slope hardly matters that close.
+// planetarium draws its bright stars 18 px across at scale 1 (its very
+// brightest twice that: kWideScale), and the Milky Way's slope hardly
+// matters that close.
 constexpr int kSectors = 16;
 constexpr int kAperture = 10;
 constexpr double kGroundFrom = 12, kGroundTo = 14;
-// The rings' radii doubled for a glow wider than the aperture.
 constexpr double kWideScale = 2;
 // Compact: within the aperture the profile falls below a quarter of the
 // peak (a disc, a nebula or a thick label does not).
 constexpr double kCompactEdge = 0.25;
-// Round: on the rings at 1 to 5 px (a square's corners show there), where the ring's median holds a
-// tenth of the peak or more, the middle half of the directions spreads by
+// Round: on every ring of the aperture where the ring's median holds a
+// tenth of the peak or more (a square's corners show there), the middle half of the directions spreads by
 // less than half that median. A letter's strokes, a line or two stars
 // side by side are bright in some directions only; a line through a star
 // takes a few directions of sixteen, outside the middle half.
