@@ -107,9 +107,9 @@ struct ScreenTally {
             ++wrong;
             if (wrongs.size() < 6)
                 wrongs.push_back(what);
-        } else {
-            ++right;
+            return;
         }
+        ++right;
         within += std::abs(t.error) <= bound;
         honest += t.honest();
         far += std::abs(t.error) > 5 * t.reported && std::abs(t.error) > 0.05;
@@ -118,9 +118,8 @@ struct ScreenTally {
     }
     void print(const char *bound) const
     {
-        const int fitted = right + wrong;
         std::printf("%-34s %6d %6d %7d %6d   %5d %-8s %8.3f %8.3f %6d/%d %5d\n", name.c_str(), starts, right, refused, wrong,
-                    within, bound, fitted ? std::sqrt(sum2 / fitted) : 0.0, worst, honest, fitted, far);
+                    within, bound, right ? std::sqrt(sum2 / right) : 0.0, worst, honest, right, far);
         for (const std::string &w : wrongs)
             std::printf("    wrong: %s\n", w.c_str());
     }
@@ -131,8 +130,8 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
     constexpr int kStarts = 12;
     const auto scenes = screencases::LoadFolder(folder, QStringLiteral("report"));
     std::printf("\n== real screens, held-out half (%zu scenes in %s; %d rough starts per object: size 0.85-1.15,\n"
-                "   centre off by up to a tenth of the radius; within: |error| <= the bound; honest: |error| <= 3 reported\n"
-                "   + 0.05 px; far: |error| > 5 reported)\n",
+                "   centre off by up to a tenth of the radius; of the right fits: within: |error| <= the bound, rms,\n"
+                "   worst, honest: |error| <= 3 reported + 0.05 px, far: |error| > 5 reported)\n",
                 scenes.size(), qPrintable(folder), kStarts);
     if (scenes.empty())
         return;
