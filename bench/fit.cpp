@@ -2,10 +2,14 @@
 // per kind of scene the rms and worst error of the diameter (or of the star
 // separation), the scenes it refused, false fits on images with nothing to
 // fit, and the time of the fit alone on 2000 x 2000 and 500 x 500 images.
-//   bench_fit [scenes per kind] [seed]   (default 200 and 20261216)
+// Then the real-screen table: rough starts over the star pairs of the
+// planetarium screens held out from tuning ("report" half).
+//   bench_fit [scenes per kind] [seed] [screens folder]
+//   (default 200, 20261216 and the source tree's tests/data/screens)
 
-#include "overlay/fit.h"
+#include "fit/fit.h"
 #include "scenes.h"
+#include "screencases.h"
 
 #include <algorithm>
 #include <chrono>
@@ -86,11 +90,99 @@ template <class F> std::vector<double> Times(int n, F &&once)
     return ms;
 }
 
+// Rough starts over every case of the held-out screens, by kind of case.
+struct ScreenTally {
+    std::string name;
+    int starts = 0, right = 0, refused = 0, wrong = 0, within = 0, honest = 0, far = 0;
+    double sum2 = 0, worst = 0;
+    std::vector<std::string> wrongs;
+    void add(const screencases::Tried &t, double bound, const std::string &what)
+    {
+        ++starts;
+        if (t.verdict == screencases::Verdict::Refused) {
+            ++refused;
+            return;
+        }
+        if (t.verdict == screencases::Verdict::Wrong) {
+            ++wrong;
+            if (wrongs.size() < 6)
+                wrongs.push_back(what);
+            return;
+        }
+        ++right;
+        within += std::abs(t.error) <= bound;
+        honest += t.honest();
+        far += std::abs(t.error) > 5 * t.reported && std::abs(t.error) > 0.05;
+        sum2 += t.error * t.error;
+        worst = std::max(worst, std::abs(t.error));
+    }
+    void print(const char *bound) const
+    {
+        std::printf("%-34s %6d %6d %7d %6d   %5d %-8s %8.3f %8.3f %6d/%d %5d\n", name.c_str(), starts, right, refused, wrong,
+                    within, bound, right ? std::sqrt(sum2 / right) : 0.0, worst, honest, right, far);
+        for (const std::string &w : wrongs)
+            std::printf("    wrong: %s\n", w.c_str());
+    }
+};
+
+void RealScreens(const QString &folder, std::mt19937_64 &rng)
+{
+    constexpr int kStarts = 12;
+    const auto scenes = screencases::LoadFolder(folder, QStringLiteral("report"));
+    std::printf("\n== real screens, held-out half (%zu scenes in %s; %d rough starts per object: size 0.85-1.15,\n"
+                "   centre off by up to a tenth of the radius; of the right fits: within: |error| <= the bound, rms,\n"
+                "   worst, honest: |error| <= 3 reported + 0.05 px, far: |error| > 5 reported)\n",
+                scenes.size(), qPrintable(folder), kStarts);
+    if (scenes.empty())
+        return;
+    std::printf("%-34s %6s %6s %7s %6s   %5s %-8s %8s %8s %8s %5s\n", "cases", "starts", "right", "refused", "wrong",
+                "within", "", "rms", "worst", "honest", "far");
+    ScreenTally defaultPairs{"star pairs, default star field"}, plainPairs{"star pairs, stars only"};
+    for (const auto &scene : scenes)
+        for (const auto &c : scene.cases) {
+            if (c.disc)
+                continue;
+            ScreenTally &t = scene.screen.style == QLatin1String("default") ? defaultPairs : plainPairs;
+            for (int i = 0; i < kStarts; ++i) {
+                const auto tried = screencases::Try(scene.screen, c, screencases::RoughStart(c, rng));
+                t.add(tried, 0.15,
+                      Describe("%s %s: error %.2f said %.2f", qPrintable(c.scene), qPrintable(c.what), tried.error,
+                               tried.reported));
+            }
+        }
+    defaultPairs.print("<=0.15");
+    plainPairs.print("<=0.15");
+
+    // A 2000 x 2000 read of a default star field (the screen mirrored to
+    // fill it), a circle across most of it: star detection in the whole field.
+    for (const auto &scene : scenes) {
+        if (scene.screen.style != QLatin1String("default"))
+            continue;
+        const auto &src = scene.screen;
+        scenes::Image big(2000, 2000);
+        for (int y = 0; y < 2000; ++y)
+            for (int x = 0; x < 2000; ++x) {
+                const int sx = (x / src.width) % 2 ? src.width - 1 - x % src.width : x % src.width;
+                const int sy = (y / src.height) % 2 ? src.height - 1 - y % src.height : y % src.height;
+                big.at(x, y) = src.grey[std::size_t(sy) * src.width + sx];
+            }
+        using clock = std::chrono::steady_clock;
+        PrintTimes("star pair, 2000 x 2000 default field", Times(40, [&](int i) {
+                       const fit::Circle start{1000.0 + i, 1000.0 - i, 1400.0 + 5 * i};
+                       const auto t0 = clock::now();
+                       fit::FitStarPair(big.view(), start);
+                       return Ms(clock::now() - t0);
+                   }));
+        break;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const QString screens = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(ANGULON_SCREENS_DIR);
     std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261216);
 
     std::printf("== accuracy (%d random scenes per kind; error of the diameter or separation, pixels;\n"
@@ -200,5 +292,6 @@ int main(int argc, char **argv)
                        return Ms(t1 - t0);
                    }));
     }
+    RealScreens(screens, rng);
     return 0;
 }

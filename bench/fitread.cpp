@@ -6,7 +6,7 @@
 //   bench_fitread [rounds]   (default 20; each size in a process of its own)
 
 #include "app/angulon.h"
-#include "overlay/fit.h"
+#include "fit/fit.h"
 #include "overlay/fitplace.h"
 #include "screen/screenreader.h"
 #include "screen/screens.h"

@@ -6,7 +6,7 @@
 // refusal or a sane circle: finite, centred on the image, a positive diameter
 // of a sensible size and a finite, non-negative error. Anything else aborts.
 
-#include "overlay/fit.h"
+#include "fit/fit.h"
 #include "scenes.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 // 80 px long within the central 90 % of the chart is measured.
 
 #include "calc/reading.h"
-#include "overlay/fit.h"
+#include "fit/fit.h"
 #include "sky/chartcentre.h"
 #include "sky/chartreading.h"
 

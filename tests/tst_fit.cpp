@@ -1,4 +1,4 @@
-#include "overlay/fit.h"
+#include "fit/fit.h"
 #include "scenes.h"
 
 #include <QTest>
@@ -83,6 +83,10 @@ private slots:
     void starPair_data();
     void starPair();
     void starPairSet();
+    void starPairOnChart_data();
+    void starPairOnChart();
+    void starPairRefusals_data();
+    void starPairRefusals();
     void nothingToFit_data();
     void nothingToFit();
     void garbage_data();
@@ -232,49 +236,51 @@ void TstFit::nearlyFull()
 void TstFit::seaOnCrescentLimb_data()
 {
     PhaseColumns();
-    // Each once fitted 0.6 to 1.6 px too large, saying 0.15 to 0.27.
+    QTest::addColumn<bool>("fits");
+    // Each once fitted 0.6 to 1.6 px too large, saying 0.15 to 0.27; now refused.
     QTest::newRow("r 35, lit 0.39") << 35.264956037658266 << 1.6815782177660157 << 0.39370266197302084 << 6
-                                    << quint64(12705312147504627852ull);
+                                    << quint64(12705312147504627852ull) << false;
     QTest::newRow("r 33, lit 0.33") << 33.07014331073696 << 1.3749022536211688 << 0.33026624414050448 << 4
-                                    << quint64(13513568207949043344ull);
+                                    << quint64(13513568207949043344ull) << false;
     QTest::newRow("r 48, lit 0.44") << 48.142057633239737 << 1.6373711879598725 << 0.43501414982761566 << 6
-                                    << quint64(3749782515885822854ull);
+                                    << quint64(3749782515885822854ull) << false;
 }
 
 // A crescent whose limb ends in a sea, blurred: the sea's soft edge pulls the
 // end of the arc outward and the circle bends to fit it, residuals and all.
-// The fit must then say how little it knows, or refuse.
+// The fit must then say how little it knows, or refuse; each row says which.
 void TstFit::seaOnCrescentLimb()
 {
+    QFETCH(bool, fits);
     const auto s = RowPhase();
     const auto r = fit::FitDiscEdge(s.image.view(), s.start);
-    if (!r)
-        return;
-    CheckSane(r, s.image.view());
-    const double err = r->circle.diameter - 2 * s.disc.radius;
-    QVERIFY2(std::abs(err) <= 3 * r->diameterError, qPrintable(QStringLiteral("%1 said %2").arg(err).arg(r->diameterError)));
-    QVERIFY2(std::abs(err) <= 0.5, qPrintable(QString::number(err)));
+    QCOMPARE(bool(r), fits);
+    if (r) {
+        CheckSane(r, s.image.view());
+        const double err = r->circle.diameter - 2 * s.disc.radius;
+        QVERIFY2(std::abs(err) <= 3 * r->diameterError, qPrintable(QStringLiteral("%1 said %2").arg(err).arg(r->diameterError)));
+        QVERIFY2(std::abs(err) <= 0.5, qPrintable(QString::number(err)));
+    }
 }
 
+// Of a seeded random set of phases, radius 8 to 250, only small blurred ones
+// (a radius under 16 px) may be refused: their limb is too short and soft.
 void TstFit::phaseSet()
 {
     std::mt19937_64 rng(12);
     Stats st;
-    int refused = 0;
     for (int i = 0; i < 24; ++i) {
         const double radius = LogUniform(rng, 8, 250), blur = Uniform(rng, 0, 2), lit = Uniform(rng, 0.3, 1);
         const int seas = 2 + int(rng() % 5);
         const auto s = scenes::RandomPhase(radius, blur, lit, seas, rng());
         const auto r = fit::FitDiscEdge(s.image.view(), s.start);
+        QVERIFY2(r || radius < 16, qPrintable(QStringLiteral("phase %1, radius %2, lit %3 refused").arg(i).arg(radius).arg(lit)));
         if (r)
             st.add(r->circle.diameter - 2 * radius);
-        else
-            ++refused;
     }
+    QVERIFY2(st.n >= 20, qPrintable(QString::number(st.n)));
     QVERIFY2(st.rms() <= 0.15, qPrintable(QString::number(st.rms())));
     QVERIFY2(st.worst <= 0.5, qPrintable(QString::number(st.worst)));
-    QEXPECT_FAIL("", "a crescent of a dozen pixels' radius, blurred, is still refused now and then", Continue);
-    QCOMPARE(refused, 0);
 }
 
 void TstFit::starPair_data()
@@ -320,6 +326,81 @@ void TstFit::starPairSet()
         st.add(r->circle.diameter - s.separation());
     }
     QVERIFY2(st.rms() <= 0.03, qPrintable(QString::number(st.rms())));
+}
+
+void TstFit::starPairOnChart_data()
+{
+    QTest::addColumn<double>("separation");
+    QTest::addColumn<bool>("saturated");
+    QTest::addColumn<bool>("lines");
+    QTest::addColumn<bool>("labels");
+    QTest::addColumn<bool>("field");
+    QTest::addColumn<bool>("srgb8");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("glows") << 150.0 << false << false << false << false << false << 1.0 << 1;
+    QTest::newRow("saturated glows") << 300.0 << true << false << false << false << false << 1.0 << 2;
+    QTest::newRow("lines through them") << 200.0 << true << true << false << false << false << 1.0 << 3;
+    QTest::newRow("names beside them") << 120.0 << false << false << true << false << false << 1.0 << 4;
+    QTest::newRow("among fainter stars") << 400.0 << true << false << false << true << false << 1.0 << 5;
+    QTest::newRow("all of it, 8-bit sRGB") << 250.0 << true << true << true << true << true << 1.0 << 6;
+    QTest::newRow("all of it, zoomed 2x") << 180.0 << true << true << true << true << true << 2.0 << 7;
+    QTest::newRow("faint field, close pair") << 60.0 << false << true << true << true << true << 1.0 << 8;
+}
+
+// A pair as a planetarium draws it: the fit lands on the pair meant, its
+// centres unmoved by lines, names and neighbours, its error honest.
+void TstFit::starPairOnChart()
+{
+    QFETCH(double, separation);
+    QFETCH(bool, saturated);
+    QFETCH(bool, lines);
+    QFETCH(bool, labels);
+    QFETCH(bool, field);
+    QFETCH(bool, srgb8);
+    QFETCH(double, zoom);
+    QFETCH(int, seed);
+    const auto s = scenes::ChartStarPair(separation, {saturated, lines, labels, field, srgb8, zoom}, seed);
+    fit::Refusal why;
+    const auto r = fit::FitStarPair(s.image.view(), s.start, &why);
+    QVERIFY2(r, qPrintable(QStringLiteral("refused, reason %1").arg(why.reason)));
+    CheckSane(r, s.image.view());
+    const double err = r->circle.diameter - s.separation();
+    QVERIFY2(std::abs(err) <= 0.15, qPrintable(QString::number(err)));
+    QVERIFY2(std::abs(err) <= 3 * r->diameterError + 0.05,
+             qPrintable(QStringLiteral("%1 said %2").arg(err).arg(r->diameterError)));
+    // The centres are the stars': each within 0.15 px of one of them.
+    for (const fit::Point &p : r->stars)
+        QVERIFY(std::min(std::hypot(p.x - s.x1, p.y - s.y1), std::hypot(p.x - s.x2, p.y - s.y2)) <= 0.15);
+}
+
+void TstFit::starPairRefusals_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("two like pairs across the circle") << "two pairs" << int(fit::Refusal::TwoPairs);
+    QTest::newRow("a single star") << "single" << int(fit::Refusal::NothingFound);
+}
+
+// Where the fit cannot tell which pair is meant, or cannot measure a star
+// on its own, it says why instead of guessing.
+void TstFit::starPairRefusals()
+{
+    QFETCH(QString, scene);
+    QFETCH(int, reason);
+    scenes::Image im(300, 300, 0.02f);
+    const double c = 150, d = 100;
+    DrawMoffat(im, c - d, c, 3, 2.5, 0.8);
+    if (scene != QLatin1String("single"))
+        DrawMoffat(im, c + d, c, 3, 2.5, 0.8);
+    if (scene == QLatin1String("two pairs")) {
+        // The same pair turned a quarter: both lie on the circle, equally bright.
+        DrawMoffat(im, c, c - d, 3, 2.5, 0.8);
+        DrawMoffat(im, c, c + d, 3, 2.5, 0.8);
+    }
+    fit::Refusal why;
+    QVERIFY(!fit::FitStarPair(im.view(), {c, c, 2 * d}, &why));
+    QCOMPARE(int(why.reason), reason);
 }
 
 void TstFit::nothingToFit_data()
@@ -411,18 +492,19 @@ void TstFit::notFiniteValues()
     QVERIFY(r);
     CheckSane(r, view);
     QVERIFY(std::abs(r->circle.diameter - 80) <= 0.15);
-    CheckSane(fit::FitStarPair(view, start), view);
+    // A disc is no star pair.
+    QVERIFY(!fit::FitStarPair(view, start));
     // All of them bad, or at the ends of the float range.
     for (float bad : {nan, inf, -inf, std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()}) {
         std::fill(s.image.values.begin(), s.image.values.end(), bad);
         QVERIFY(!fit::FitDiscEdge(view, start));
         QVERIFY(!fit::FitStarPair(view, start));
     }
-    // Alternating extremes.
+    // Alternating extremes: no disc and no stars.
     for (std::size_t i = 0; i < s.image.values.size(); ++i)
         s.image.values[i] = (i * 7919 % 3) ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
-    CheckSane(fit::FitDiscEdge(view, start), view);
-    CheckSane(fit::FitStarPair(view, start), view);
+    QVERIFY(!fit::FitDiscEdge(view, start));
+    QVERIFY(!fit::FitStarPair(view, start));
 }
 
 QTEST_GUILESS_MAIN(TstFit)

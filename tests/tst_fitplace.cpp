@@ -99,6 +99,14 @@ void TstFitPlace::lines_data()
                              << QStringLiteral("Base circle: no disc edge found near the circle.");
     QTest::newRow("no stars") << fitreport::NothingFound(false, Target::StarPair)
                               << QStringLiteral("Measure circle: no star pair found near the circle.");
+    QTest::newRow("uncertain edge") << fitreport::Refused(true, Target::DiscEdge, fit::Refusal::EdgeUncertain, 0.81, QLatin1Char(','))
+                                    << QStringLiteral("Base circle: the edge is too uncertain (\u00b1 0,8 px); zoom in.");
+    QTest::newRow("two pairs") << fitreport::Refused(false, Target::StarPair, fit::Refusal::TwoPairs, 0, QLatin1Char('.'))
+                               << QStringLiteral("Measure circle: two star pairs fit the circle; put it closer to the one you mean.");
+    QTest::newRow("merged star") << fitreport::Refused(false, Target::StarPair, fit::Refusal::StarMerged, 0, QLatin1Char('.'))
+                                 << QStringLiteral("Measure circle: a star is saturated or merged with another.");
+    QTest::newRow("refused, nothing found") << fitreport::Refused(true, Target::StarPair, fit::Refusal::NothingFound, 0, QLatin1Char('.'))
+                                            << QStringLiteral("Base circle: no star pair found near the circle.");
     QTest::newRow("unreadable") << fitreport::Unreadable(QStringLiteral("the desktop refused."))
                                 << QStringLiteral("The screen could not be read: the desktop refused.");
 }

@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include "calc/reading.h"
-#include "overlay/fit.h"
+#include "fit/fit.h"
 #include "overlay/geometry.h"
 #include "screen/ringcheck.h"
 #include "sky/chartreading.h"

@@ -207,11 +207,13 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     const bool base = p.circle == kBaseCircle;
     const double ratio = image.devicePixelRatio();
     std::optional<fit::Result> found;
+    fit::Refusal why;
     if (error.isEmpty()) {
         const std::vector<float> grey = screen::GreyValues(image);
         const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data()};
         const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);
-        found = target == fitreport::Target::DiscEdge ? fit::FitDiscEdge(view, start) : fit::FitStarPair(view, start);
+        found = target == fitreport::Target::DiscEdge ? fit::FitDiscEdge(view, start, &why)
+                                                      : fit::FitStarPair(view, start, &why);
     }
     FitState &state = fits_[size_t(p.circle)];
     const auto keepPlace = [&] {
@@ -231,7 +233,7 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
         return;
     }
     if (!found) {
-        state.line = fitreport::NothingFound(base, target);
+        state.line = fitreport::Refused(base, target, why.reason, why.error / ratio, DecimalSymbol);
         ShowFitResult();
         return;
     }

@@ -76,6 +76,22 @@ QString NothingFound(bool base, Target target)
                                                       : QStringLiteral(": no star pair found near the circle."));
 }
 
+QString Refused(bool base, Target target, fit::Refusal::Reason reason, double error, QChar decimalSymbol)
+{
+    switch (reason) {
+    case fit::Refusal::EdgeUncertain:
+        return Circle(base) + QStringLiteral(": the edge is too uncertain (\u00b1 ") +
+               reading::Fixed(error, 1, decimalSymbol) + QStringLiteral(" px); zoom in.");
+    case fit::Refusal::TwoPairs:
+        return Circle(base) + QStringLiteral(": two star pairs fit the circle; put it closer to the one you mean.");
+    case fit::Refusal::StarMerged:
+        return Circle(base) + QStringLiteral(": a star is saturated or merged with another.");
+    case fit::Refusal::NothingFound:
+        break;
+    }
+    return NothingFound(base, target);
+}
+
 QString Unreadable(const QString &reason)
 {
     return QStringLiteral("The screen could not be read: ") + reason;

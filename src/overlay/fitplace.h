@@ -3,7 +3,7 @@
 // read around a circle, the mapping between the read image and the desktop, the
 // whole-pixel place and track bar positions of a fitted diameter, and the texts.
 
-#include "overlay/fit.h"
+#include "fit/fit.h"
 #include "overlay/geometry.h"
 
 #include <QChar>
@@ -47,6 +47,9 @@ enum class Target { DiscEdge, StarPair };
 QString Fitted(bool base, Target target, double diameter, double error, QChar decimalSymbol);
 // "Base circle: no disc edge found near the circle."
 QString NothingFound(bool base, Target target);
+// Why the fit refused, in one line with what to do; `error` (logical pixels)
+// is an uncertain edge's. "Base circle: the edge is too uncertain (± 0.8 px); zoom in."
+QString Refused(bool base, Target target, fit::Refusal::Reason reason, double error, QChar decimalSymbol);
 // "The screen could not be read: " and the reason.
 QString Unreadable(const QString &reason);
 

@@ -4,7 +4,7 @@
 // lit phases with dark seas, pairs of stars with a pixel-integrated Gaussian
 // image, and images with nothing to fit. Deterministic for a given seed.
 
-#include "overlay/fit.h"
+#include "fit/fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,6 +387,119 @@ inline Image NegativeImage(Negative kind, int side, std::uint64_t seed)
     }
     }
     return im;
+}
+
+// ---- what real screens draw: stars with wide wings and clipped cores,
+// 8-bit sRGB values, and images zoomed with bilinear filtering
+
+// A star with a Moffat profile (wide wings, like a chart's glow), its core
+// clipped at `clip` (a saturated star), sampled 4 x 4 in each pixel.
+inline void DrawMoffat(Image &im, double cx, double cy, double fwhm, double beta, double peak, double clip = 1e30)
+{
+    const double alpha = fwhm / (2 * std::sqrt(std::pow(2.0, 1 / beta) - 1));
+    const int r = int(std::ceil(6 * fwhm + 3));
+    for (int y = std::max(0, int(cy) - r); y <= std::min(im.height - 1, int(cy) + r); ++y)
+        for (int x = std::max(0, int(cx) - r); x <= std::min(im.width - 1, int(cx) + r); ++x) {
+            double sum = 0;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    const double dx = x + (i + 0.5) / 4 - cx, dy = y + (j + 0.5) / 4 - cy;
+                    sum += peak * std::pow(1 + (dx * dx + dy * dy) / (alpha * alpha), -beta) / 16;
+                }
+            im.at(x, y) = float(std::min(double(im.at(x, y)) + sum, clip));
+        }
+}
+
+// Linear values 0..1 as a screen holds them: sRGB-encoded, 8 bits, 0..255.
+inline void Srgb8(Image &im)
+{
+    for (float &v : im.values) {
+        const double l = std::clamp(double(v), 0.0, 1.0);
+        const double e = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+        v = float(std::round(255 * e));
+    }
+}
+
+// The image zoomed by `factor` with bilinear filtering, as a viewer shows it.
+inline Image ZoomBilinear(const Image &in, double factor)
+{
+    Image out(int(in.width * factor), int(in.height * factor));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const double fx = std::clamp((x + 0.5) / factor - 0.5, 0.0, in.width - 1.0);
+            const double fy = std::clamp((y + 0.5) / factor - 0.5, 0.0, in.height - 1.0);
+            const int ix = std::min(int(fx), in.width - 2), iy = std::min(int(fy), in.height - 2);
+            const double ax = fx - ix, ay = fy - iy;
+            auto at = [&](int xx, int yy) { return double(in.values[std::size_t(yy) * in.width + xx]); };
+            out.at(x, y) = float((1 - ay) * ((1 - ax) * at(ix, iy) + ax * at(ix + 1, iy)) +
+                                 ay * ((1 - ax) * at(ix, iy + 1) + ax * at(ix + 1, iy + 1)));
+        }
+    return out;
+}
+
+// A line `width` px wide from (x0, y0) to (x1, y1), anti-aliased, as a
+// chart draws a constellation line.
+inline void DrawLine(Image &im, double x0, double y0, double x1, double y1, double width, float value)
+{
+    const double len = std::hypot(x1 - x0, y1 - y0), ux = (x1 - x0) / len, uy = (y1 - y0) / len;
+    for (int y = std::max(0, int(std::min(y0, y1)) - 3); y <= std::min(im.height - 1, int(std::max(y0, y1)) + 3); ++y)
+        for (int x = std::max(0, int(std::min(x0, x1)) - 3); x <= std::min(im.width - 1, int(std::max(x0, x1)) + 3); ++x) {
+            const double px = x + 0.5 - x0, py = y + 0.5 - y0, t = std::clamp(px * ux + py * uy, 0.0, len);
+            const double d = std::hypot(px - t * ux, py - t * uy);
+            const double cover = std::clamp(width / 2 + 0.5 - d, 0.0, 1.0);
+            im.at(x, y) = std::max(im.at(x, y), float(value * cover));
+        }
+}
+
+// How a chart draws a star pair: glows with wide wings (Moffat), clipped
+// cores, constellation lines through the stars, names beside them, a
+// field of fainter stars, 8-bit sRGB values, a bilinear zoom.
+struct ChartStyle {
+    bool saturated = false, lines = false, labels = false, field = false, srgb8 = false;
+    double zoom = 1;
+};
+
+// Linear values 0..1 on a dark sky; the start as a user puts it by eye
+// (size 0.85 to 1.15, centre off by up to a tenth of the radius).
+inline StarScene ChartStarPair(double separation, const ChartStyle &style, std::uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    StarScene s;
+    const int side = int(std::ceil(separation * 1.4 + 60));
+    s.image = Image(side, side, 0.02f);
+    const double a = Uniform(rng, 0, kPi), cx = side / 2.0 + Uniform(rng, -1, 1), cy = side / 2.0 + Uniform(rng, -1, 1);
+    s.x1 = cx - separation / 2 * std::cos(a);
+    s.y1 = cy - separation / 2 * std::sin(a);
+    s.x2 = cx + separation / 2 * std::cos(a);
+    s.y2 = cy + separation / 2 * std::sin(a);
+    if (style.field)
+        for (int i = 0; i < int(side * side / 2000); ++i) {
+            const double x = Uniform(rng, 3, side - 3), y = Uniform(rng, 3, side - 3);
+            if (std::min(std::hypot(x - s.x1, y - s.y1), std::hypot(x - s.x2, y - s.y2)) > 14)
+                DrawMoffat(s.image, x, y, Uniform(rng, 1.5, 2.5), 2.5, Uniform(rng, 0.03, 0.3));
+        }
+    for (const auto &[x, y] : {std::pair{s.x1, s.y1}, std::pair{s.x2, s.y2}}) {
+        if (style.lines) {
+            const double b = Uniform(rng, 0, kPi), l = std::min(60.0, separation / 3);
+            DrawLine(s.image, x - l * std::cos(b), y - l * std::sin(b), x + l * std::cos(b), y + l * std::sin(b), 1.2, 0.25f);
+        }
+        if (style.labels)
+            DrawLabel(s.image, x + 7, y - 5, 5, 0.6f);
+    }
+    const double peak = style.saturated ? 3 : 0.8;
+    DrawMoffat(s.image, s.x1, s.y1, Uniform(rng, 2.5, 4), 2.5, peak, 1);
+    DrawMoffat(s.image, s.x2, s.y2, Uniform(rng, 2.5, 4), 2.5, peak * Uniform(rng, 0.6, 1), 1);
+    if (style.zoom != 1) {
+        s.image = ZoomBilinear(s.image, style.zoom);
+        for (double *v : {&s.x1, &s.y1, &s.x2, &s.y2})
+            *v *= style.zoom;
+    }
+    if (style.srgb8)
+        Srgb8(s.image);
+    const double e = Uniform(rng, 0, 0.1) * s.separation() / 2, b = Uniform(rng, 0, 2 * kPi);
+    s.start = {(s.x1 + s.x2) / 2 + e * std::cos(b), (s.y1 + s.y2) / 2 + e * std::sin(b),
+               s.separation() * Uniform(rng, 0.85, 1.15)};
+    return s;
 }
 
 } // namespace scenes

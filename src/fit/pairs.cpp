@@ -1,0 +1,108 @@
+// The star pair the user meant: of the stars near the start circle's ring,
+// the pair that matches the circle best, brighter pairs before fainter.
+
+#include "fit/stars.h"
+
+namespace fit {
+namespace detail {
+namespace {
+
+// Stars count within a quarter of the start's radius of its ring (4 px at
+// least): a start sized by eye within 15 % and placed within a tenth of the
+// radius leaves each star of the pair within 0.29 of it, but a wider band
+// takes in more that is no star (a checkerboard's cells, say).
+constexpr double kBand = 0.25, kMinBand = 4;
+// The pair lies across the circle: 143 degrees apart or more seen from its
+// centre (cosine -0.8), its midpoint within 0.3 of the radius (and 2 px).
+constexpr double kOppositeCos = -0.8, kMidpointReach = 0.3, kMidpointSlack = 2;
+// Of the stars in the band, the brightest this many make pairs: the pair
+// meant is among them on any chart.
+constexpr std::size_t kMaxStars = 40;
+// A pair's match to the circle: its midpoint's distance from the centre in
+// tenths of the radius and its size against the circle's in 15 % steps
+// (the rough start a user gives), squared and summed: the true pair's is
+// about 2 or less. Flux counts as 1.5 times its logarithm: a pair ten
+// times brighter matches as well as one whose midpoint is 0.26 of the
+// radius closer (tuned on the tuning half of the real screens).
+constexpr double kMidpointScale = 0.1, kSizeScale = 0.14, kFluxWeight = 1.5;
+// Two pairs whose scores (half the match's sum, less the flux's log) differ
+// by less than this: the fit cannot tell which one the user meant.
+constexpr double kAmbiguous = 1.0;
+
+struct Candidate {
+    int i = -1, j = -1;
+    double score = 0;
+};
+
+// The pair that scores best, and the best score of any other pair.
+Candidate BestPair(const std::vector<Source> &stars, const Circle &start, double r0, double &runnerUp)
+{
+    Candidate best;
+    double bestScore = -1e300;
+    runnerUp = -1e300;
+    for (int i = 0; i < int(stars.size()); ++i)
+        for (int j = i + 1; j < int(stars.size()); ++j) {
+            const Source &a = stars[i], &b = stars[j];
+            const double ax = a.x - start.cx, ay = a.y - start.cy, bx = b.x - start.cx, by = b.y - start.cy;
+            const double cosAng = (ax * bx + ay * by) / std::max(1e-9, Dist(ax, ay) * Dist(bx, by));
+            if (cosAng > kOppositeCos)
+                continue;
+            const double mid = Dist(0.5 * (a.x + b.x) - start.cx, 0.5 * (a.y + b.y) - start.cy);
+            if (mid > kMidpointReach * r0 + kMidpointSlack)
+                continue;
+            const double sep = Dist(b.x - a.x, b.y - a.y);
+            const double m = mid / (kMidpointScale * r0 + 1), z = std::log(sep / (2 * r0)) / kSizeScale;
+            const double score = -0.5 * (m * m + z * z) + kFluxWeight * std::log(std::min(a.flux, b.flux));
+            if (score > bestScore) {
+                runnerUp = bestScore;
+                bestScore = score;
+                best = {i, j, score};
+            } else {
+                runnerUp = std::max(runnerUp, score);
+            }
+        }
+    return best;
+}
+
+} // namespace
+} // namespace detail
+
+std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start, Refusal *why)
+{
+    using namespace detail;
+    auto refuse = [&](Refusal::Reason reason) -> std::optional<Result> {
+        if (why)
+            *why = {reason};
+        return std::nullopt;
+    };
+    if (!UsableImage(image) || !UsableStart(image, start))
+        return refuse(Refusal::NothingFound);
+    const Sampler s{image};
+    const double r0 = start.diameter / 2, band = std::max(kBand * r0, kMinBand);
+    std::vector<Source> stars;
+    for (const Source &src : FindSources(s, start.cx, start.cy, std::max(0.0, r0 - band), r0 + band))
+        if (src.star && std::abs(Dist(src.x - start.cx, src.y - start.cy) - r0) <= band && stars.size() < kMaxStars)
+            stars.push_back(src);
+    double runnerUp = 0;
+    const Candidate best = BestPair(stars, start, r0, runnerUp);
+    if (best.i < 0)
+        return refuse(Refusal::NothingFound);
+    if (best.score - runnerUp < kAmbiguous)
+        return refuse(Refusal::TwoPairs);
+    Source a = stars[best.i], b = stars[best.j];
+    if (a.merged || b.merged || !CentreOnProfile(s, a) || !CentreOnProfile(s, b))
+        return refuse(Refusal::StarMerged);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double sep = std::hypot(dx, dy);
+    if (!(sep > 0))
+        return refuse(Refusal::NothingFound);
+    const double ux = dx / sep, uy = dy / sep;
+    const double var = ux * ux * (a.sxx + b.sxx) + uy * uy * (a.syy + b.syy) + 2 * ux * uy * (a.sxy + b.sxy);
+    auto pair = Checked(image, 0.5 * (a.x + b.x), 0.5 * (a.y + b.y), sep, std::sqrt(std::max(0.0, var)));
+    if (!pair)
+        return refuse(Refusal::NothingFound);
+    pair->stars = {Point{a.x, a.y}, Point{b.x, b.y}};
+    return pair;
+}
+
+} // namespace fit

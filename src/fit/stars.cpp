@@ -1,0 +1,428 @@
+#include "fit/stars.h"
+
+#include <Eigen/Dense>
+
+namespace fit::detail {
+namespace {
+
+// Sources kept from the scan, by their rise above the ring around them: a
+// dense field holds hundreds in the annulus, and the pair meant is among
+// the brightest.
+constexpr std::size_t kMaxSources = 600;
+// A source rises 5 sigma of the pixel noise above the ring kRiseRadius px
+// around it (outside a bright star's clipped core), and 4 % of the
+// brightest rise in the scan: a rendered chart has no noise, and the Milky
+// Way's and a nebula's mottle is fainter than that.
+constexpr double kDetectSigmas = 5, kMinRiseOfBrightest = 0.04;
+constexpr double kRiseRadius = 6;
+// The profile: rings of kSectors samples at 1, 2, … kAperture px about the
+// centroid, and the ground on rings from kGroundFrom to kGroundTo px: a
+// planetarium draws its bright stars 18 px across at scale 1 (its very
+// brightest twice that: kWideScale), and the Milky Way's slope hardly
+// matters that close.
+constexpr int kSectors = 16;
+constexpr int kAperture = 10;
+constexpr double kGroundFrom = 12, kGroundTo = 14;
+constexpr double kWideScale = 2;
+// Compact: within the aperture the profile falls below a quarter of the
+// peak (a disc, a nebula or a thick label does not).
+constexpr double kCompactEdge = 0.25;
+// Round: on every ring of the aperture where the ring's median holds a
+// tenth of the peak or more (a square's corners show there), the middle half of the directions spreads by
+// less than half that median. A letter's strokes, a line or two stars
+// side by side are bright in some directions only; a line through a star
+// takes a few directions of sixteen, outside the middle half.
+constexpr int kRoundRings = kAperture;
+constexpr double kRoundSpread = 0.5, kRoundOfPeak = 0.1;
+// Peaked: the centre holds 60 % of the peak's rise or more (a letter's
+// centroid falls between its strokes), and the profile does not rise again
+// outwards by more than a tenth of the peak.
+constexpr double kCentreOfPeak = 0.6, kRiseAgain = 0.1;
+// A flat core: three pixels or more of the 3 × 3 around the peak within
+// 0.1 % of its rise at the peak's value.
+constexpr double kFlatTolerance = 1e-3;
+constexpr int kFlatPixels = 3;
+// Two peaks within 3 px with no dip between them (the profile between them
+// stays above 85 % of the lower) are one source's plateau. Further apart,
+// sources that centre on the same place are merged once measured.
+constexpr double kSamePeak = 3, kNoDip = 0.85;
+// Sources centred closer than this (px) are one.
+constexpr double kSameCentre = 2;
+// Another star within the aperture with a fifth of the peak merges with it
+// (a letter or a line beside it is masked when it is centred).
+constexpr double kMergeShare = 0.2;
+
+struct Peak {
+    double v, rise;
+    int x, y;
+};
+
+// Each pixel at least as bright as its neighbours (on a plateau, the first
+// of it in reading order) is a peak.
+bool IsPeak(const GreyImage &im, int x, int y, double v)
+{
+    if (x < 1 || y < 1 || x + 1 >= im.width || y + 1 >= im.height)
+        return false;
+    const float *p = im.values + y * im.stride + x;
+    const std::ptrdiff_t up = -im.stride, down = im.stride;
+    return v > p[-1] && v > p[up - 1] && v > p[up] && v > p[up + 1] && v >= p[1] && v >= p[down - 1] &&
+           v >= p[down] && v >= p[down + 1];
+}
+
+double RingMedian(const Sampler &s, double x, double y, double r, int n, std::vector<double> &buf)
+{
+    buf.clear();
+    for (int q = 0; q < n; ++q) {
+        const double a = 2 * kPi * (q + 0.5) / n;
+        double w;
+        if (s.at(x + r * std::cos(a), y + r * std::sin(a), w))
+            buf.push_back(w);
+    }
+    return int(buf.size()) * 4 >= n * 3 ? Median(buf) : std::nan("");
+}
+
+bool DipBetween(const Sampler &s, const Peak &a, const Peak &b)
+{
+    const double floor = kNoDip * std::min(a.v, b.v);
+    for (int i = 1; i < 8; ++i) {
+        double v;
+        const double t = i / 8.0;
+        if (s.at(a.x + 0.5 + t * (b.x - a.x), a.y + 0.5 + t * (b.y - a.y), v) && v < floor)
+            return true;
+    }
+    return false;
+}
+
+// The peaks in the annulus that rise above the ring around them, brightest first.
+std::vector<Peak> ScanPeaks(const Sampler &s, double cx, double cy, double rIn, double rOut, double noise)
+{
+    const GreyImage &im = s.im;
+    std::vector<Peak> peaks;
+    std::vector<double> buf;
+    double brightest = 0;
+    const int y0 = std::max(1, int(std::floor(cy - rOut))), y1 = std::min(im.height - 2, int(std::ceil(cy + rOut)));
+    for (int y = y0; y <= y1; ++y) {
+        const double dy = y + 0.5 - cy, outer2 = rOut * rOut - dy * dy;
+        if (outer2 < 0)
+            continue;
+        const double xo = std::sqrt(outer2), inner2 = rIn * rIn - dy * dy, xi = inner2 > 0 ? std::sqrt(inner2) : -1;
+        const float *row = im.values + y * im.stride;
+        auto span = [&](double a, double b) {
+            const int xa = std::max(1, int(std::floor(cx + a))), xb = std::min(im.width - 2, int(std::ceil(cx + b)));
+            for (int x = xa; x <= xb; ++x) {
+                const double v = row[x];
+                if (!std::isfinite(v) || !IsPeak(im, x, y, v))
+                    continue;
+                const double around = RingMedian(s, x + 0.5, y + 0.5, kRiseRadius, 8, buf);
+                const double rise = v - around;
+                if (!(rise > kDetectSigmas * noise) || !std::isfinite(rise))
+                    continue;
+                brightest = std::max(brightest, rise);
+                peaks.push_back({v, rise, x, y});
+            }
+        };
+        if (xi < 0) {
+            span(-xo, xo);
+        } else {
+            span(-xo, -xi);
+            span(xi, xo);
+        }
+    }
+    std::erase_if(peaks, [&](const Peak &p) { return p.rise < kMinRiseOfBrightest * brightest; });
+    std::sort(peaks.begin(), peaks.end(), [](const Peak &a, const Peak &b) { return a.rise > b.rise; });
+    // A plateau or a ridge gives several peaks side by side: the first stands for them.
+    std::vector<Peak> kept;
+    for (const Peak &p : peaks) {
+        if (kept.size() >= kMaxSources)
+            break;
+        bool seen = false;
+        for (const Peak &k : kept)
+            seen = seen || (Dist(k.x - p.x, k.y - p.y) <= kSamePeak && !DipBetween(s, k, p));
+        if (!seen)
+            kept.push_back(p);
+    }
+    return kept;
+}
+
+// Centroid of what rises above a fifth of the peak within reach (the noise
+// and a glow's wings below that would pull it to the window's centre),
+// four times, each about the last: a clipped core's corner pixel, where the
+// scan met it, does not pull it aside.
+void Centroid(const Sampler &s, const Peak &p, double ground, int reach, double &x, double &y)
+{
+    const double cut = ground + 0.2 * (p.v - ground);
+    x = p.x + 0.5;
+    y = p.y + 0.5;
+    for (int round = 0; round < 4; ++round) {
+        const int px = int(std::floor(x)), py = int(std::floor(y));
+        double sw = 0, sx = 0, sy = 0;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                double v;
+                if (s.pixel(px + dx, py + dy, v) && v > cut) {
+                    sw += v - cut;
+                    sx += (v - cut) * (px + dx + 0.5);
+                    sy += (v - cut) * (py + dy + 0.5);
+                }
+            }
+        if (!(sw > 0))
+            return;
+        x = sx / sw;
+        y = sy / sw;
+    }
+}
+
+// Ground, rise, flux, shape and flat core of the source at peak p.
+// On a scale times the rings' radii: the brightest stars' glows are wider.
+Source Measure(const Sampler &s, const Peak &p, double scale)
+{
+    Source src;
+    std::vector<double> buf, ground;
+    for (double r = kGroundFrom; r <= kGroundTo; r += 1) {
+        RingMedian(s, p.x + 0.5, p.y + 0.5, scale * r, 2 * kSectors, buf);
+        ground.insert(ground.end(), buf.begin(), buf.end());
+    }
+    if (int(ground.size()) < kSectors)
+        return src;
+    src.ground = Median(ground);
+    src.peak = p.v - src.ground;
+    if (!(src.peak > 0))
+        return src;
+    Centroid(s, p, src.ground, int(std::lround(6 * scale)), src.x, src.y);
+    // The profile from the median of each ring: a line or a letter across
+    // a few directions does not move it.
+    std::array<double, kAperture + 1> prof{};
+    prof[0] = src.peak;
+    src.flux = 0.25 * kPi * scale * scale * src.peak;
+    for (int r = 1; r <= kAperture; ++r) {
+        prof[r] = RingMedian(s, src.x, src.y, scale * r, kSectors, buf) - src.ground;
+        if (!std::isfinite(prof[r]))
+            return src;
+        src.flux += 2 * kPi * r * scale * scale * std::max(0.0, prof[r]);
+    }
+    bool round = prof[1] >= kRoundOfPeak * src.peak;
+    for (int r = 1; r <= kRoundRings && round; ++r) {
+        RingMedian(s, src.x, src.y, scale * r, kSectors, buf);
+        std::sort(buf.begin(), buf.end());
+        const double q1 = buf[buf.size() / 4], q3 = buf[buf.size() * 3 / 4 - 1];
+        round = prof[r] < kRoundOfPeak * src.peak || q3 - q1 <= kRoundSpread * prof[r];
+    }
+    const bool compact = prof[kAperture] <= kCompactEdge * src.peak;
+    double centre;
+    bool peaked = s.at(src.x, src.y, centre) && centre - src.ground >= kCentreOfPeak * src.peak;
+    for (int r = 1; r <= kRoundRings; ++r)
+        peaked = peaked && prof[r] <= prof[r - 1] + kRiseAgain * src.peak;
+    src.star = round && compact && peaked;
+    int flat = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            double v;
+            flat += s.pixel(p.x + dx, p.y + dy, v) && v >= p.v - kFlatTolerance * src.peak;
+        }
+    src.saturated = flat >= kFlatPixels;
+    return src;
+}
+
+// ---- the star's image: a pixel-integrated Gaussian on a flat ground, in
+// pixels about its peak
+
+using StarParams = Eigen::Matrix<double, 5, 1>; // x0, y0, sigma, flux, ground
+using StarMatrix = Eigen::Matrix<double, 5, 5>;
+struct StarPixel {
+    double x, y, v;
+    bool used;
+};
+
+double StarModel(const StarParams &q, double x, double y, StarParams *J)
+{
+    const double k = 0.70710678118654752440 / q(2);
+    const double ax = (x - q(0)) * k, bx = (x + 1 - q(0)) * k;
+    const double ay = (y - q(1)) * k, by = (y + 1 - q(1)) * k;
+    const double gx = 0.5 * (std::erf(bx) - std::erf(ax)), gy = 0.5 * (std::erf(by) - std::erf(ay));
+    if (J) {
+        const double c = 1 / std::sqrt(kPi);
+        const double eax = std::exp(-ax * ax), ebx = std::exp(-bx * bx);
+        const double eay = std::exp(-ay * ay), eby = std::exp(-by * by);
+        const double dgx_dx0 = -c * k * (ebx - eax), dgy_dy0 = -c * k * (eby - eay);
+        const double dgx_ds = -c / q(2) * (ebx * bx - eax * ax), dgy_ds = -c / q(2) * (eby * by - eay * ay);
+        (*J)(0) = q(3) * dgx_dx0 * gy;
+        (*J)(1) = q(3) * gx * dgy_dy0;
+        (*J)(2) = q(3) * (dgx_ds * gy + gx * dgy_ds);
+        (*J)(3) = gx * gy;
+        (*J)(4) = 1;
+    }
+    return q(4) + q(3) * gx * gy;
+}
+
+double StarCost(const std::vector<StarPixel> &pix, const StarParams &q)
+{
+    double c = 0;
+    for (const StarPixel &p : pix)
+        if (p.used) {
+            const double r = p.v - StarModel(q, p.x, p.y, nullptr);
+            c += r * r;
+        }
+    return c;
+}
+
+// Levenberg-Marquardt from p; cur is the cost at p, on return at the
+// optimum. False on a step that is not finite.
+bool MinimiseStar(const std::vector<StarPixel> &pix, int rad, StarParams &p, double &cur)
+{
+    double lambda = 1e-3;
+    StarMatrix JtJ;
+    for (int it = 0; it < 30; ++it) {
+        JtJ.setZero();
+        StarParams Jtr = StarParams::Zero();
+        for (const StarPixel &px : pix) {
+            if (!px.used)
+                continue;
+            StarParams J;
+            const double r = px.v - StarModel(p, px.x, px.y, &J);
+            JtJ.noalias() += J * J.transpose();
+            Jtr.noalias() += J * r;
+        }
+        bool improved = false, converged = false;
+        for (int tries = 0; tries < 8 && !improved; ++tries) {
+            StarMatrix A = JtJ;
+            A.diagonal() *= 1 + lambda;
+            const StarParams step = A.ldlt().solve(Jtr);
+            if (!step.allFinite())
+                return false;
+            const StarParams q = p + step;
+            // A width or flux out of all reason: a smaller step.
+            const double c2 = q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0 ? StarCost(pix, q) : cur;
+            if (c2 < cur) {
+                converged = step.head<2>().norm() < 1e-6;
+                p = q;
+                cur = c2;
+                lambda = std::max(lambda / 10, 1e-7);
+                improved = true;
+            } else {
+                lambda *= 10;
+            }
+        }
+        if (!improved || converged)
+            break;
+    }
+    return true;
+}
+
+// Initial width from the second moment around the centre.
+double StarWidth(const Sampler &s, const Source &src)
+{
+    double sw = 0, sr2 = 0;
+    const int px = int(std::floor(src.x)), py = int(std::floor(src.y));
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            double w;
+            if (!s.pixel(px + dx, py + dy, w))
+                continue;
+            w -= src.ground;
+            if (w <= 0.1 * src.peak)
+                continue;
+            sw += w;
+            sr2 += w * (dx * dx + dy * dy);
+        }
+    return sw > 0 ? std::clamp(std::sqrt(sr2 / sw / 2), 0.5, 4.0) : 1.0;
+}
+
+// Pixels that stand this far above the model (in robust sigmas of the
+// residuals, and a twentieth of the peak) belong to something else.
+constexpr double kForeignSigmas = 4, kForeignOfPeak = 0.05;
+
+} // namespace
+
+std::vector<Source> FindSources(const Sampler &s, double cx, double cy, double rIn, double rOut)
+{
+    const double noise = PixelNoise(s.im, cx, cy, rOut);
+    std::vector<Source> out;
+    for (const Peak &p : ScanPeaks(s, cx, cy, rIn, rOut, noise)) {
+        Source src = Measure(s, p, 1);
+        // Not compact at the first scale: perhaps a bright star's wide glow.
+        if (!src.star && src.peak > 0)
+            if (Source wide = Measure(s, p, kWideScale); wide.star)
+                src = wide;
+        if (src.peak > kDetectSigmas * noise)
+            out.push_back(src);
+    }
+    // A peak on a line or a letter beside a star may centre on the star
+    // itself: the same source, kept once, by its brightest peak.
+    std::sort(out.begin(), out.end(), [](const Source &a, const Source &b) { return a.peak > b.peak; });
+    std::vector<Source> once;
+    for (const Source &src : out)
+        if (std::none_of(once.begin(), once.end(),
+                         [&](const Source &o) { return Dist(o.x - src.x, o.y - src.y) < kSameCentre; }))
+            once.push_back(src);
+    out = std::move(once);
+    for (Source &a : out)
+        for (const Source &b : out)
+            if (&a != &b && b.star && b.peak >= kMergeShare * a.peak && Dist(a.x - b.x, a.y - b.y) <= kAperture)
+                a.merged = true;
+    std::sort(out.begin(), out.end(), [](const Source &a, const Source &b) { return a.flux > b.flux; });
+    return out;
+}
+
+bool CentreOnProfile(const Sampler &s, Source &src)
+{
+    const double sigma0 = StarWidth(s, src);
+    const int rad = std::clamp(int(std::ceil(3 * sigma0 + 2)), 3, 12);
+    const int px = int(std::floor(src.x)), py = int(std::floor(src.y));
+    const double top = src.ground + src.peak;
+    // Values relative to the star's ground and peak keep the sums tame.
+    std::vector<StarPixel> pix;
+    for (int y = py - rad; y <= py + rad; ++y)
+        for (int x = px - rad; x <= px + rad; ++x) {
+            double v;
+            if (s.pixel(x, y, v))
+                pix.push_back({double(x - px), double(y - py), (v - src.ground) / src.peak,
+                               !src.saturated || v < top - kFlatTolerance * src.peak});
+        }
+    if (pix.size() < 16)
+        return false;
+    StarParams p;
+    p << src.x - px, src.y - py, sigma0, 2 * kPi * sigma0 * sigma0, 0;
+    double cur = 0;
+    for (int round = 0; round < 3; ++round) {
+        cur = StarCost(pix, p);
+        if (!MinimiseStar(pix, rad, p, cur) || !p.allFinite())
+            return false;
+        // Leave out what stands above the model, then fit again.
+        std::vector<double> res;
+        for (const StarPixel &q : pix)
+            if (q.used)
+                res.push_back(q.v - StarModel(p, q.x, q.y, nullptr));
+        const double limit = std::max(kForeignSigmas * RobustSigma(res), kForeignOfPeak);
+        int dropped = 0;
+        for (StarPixel &q : pix)
+            if (q.used && q.v - StarModel(p, q.x, q.y, nullptr) > limit) {
+                q.used = false;
+                ++dropped;
+            }
+        if (dropped == 0)
+            break;
+    }
+    int used = 0;
+    StarMatrix JtJ = StarMatrix::Zero();
+    for (const StarPixel &q : pix)
+        if (q.used) {
+            StarParams J;
+            StarModel(p, q.x, q.y, &J);
+            JtJ.noalias() += J * J.transpose();
+            ++used;
+        }
+    if (used < 16 || Dist(p(0) + px - src.x, p(1) + py - src.y) > 3)
+        return false;
+    const double s2 = StarCost(pix, p) / std::max(1, used - 5);
+    const StarMatrix cov = s2 * JtJ.ldlt().solve(StarMatrix::Identity());
+    if (!cov.allFinite())
+        return false;
+    src.x = p(0) + px;
+    src.y = p(1) + py;
+    src.sxx = cov(0, 0);
+    src.syy = cov(1, 1);
+    src.sxy = cov(0, 1);
+    return true;
+}
+
+} // namespace fit::detail
