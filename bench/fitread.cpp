@@ -7,7 +7,8 @@
 
 #include "app/angulon.h"
 #include "fit/fit.h"
-#include "overlay/fitplace.h"
+#include "measure/fitreport.h"
+#include "overlay/geometry.h"
 #include "screen/screenreader.h"
 #include "screen/screens.h"
 #include "screen/session.h"

@@ -9,7 +9,8 @@
 #include "testutil.h"
 #include "windowstest.h"
 #include "xvfb.h"
-#include "overlay/fitplace.h"
+#include "measure/fitreport.h"
+#include "overlay/geometry.h"
 
 #include <QPainter>
 #include <QScreen>

@@ -11,7 +11,8 @@
 
 #include "app/angulon.h"
 #include "compositor.h"
-#include "overlay/fitplace.h"
+#include "measure/fitreport.h"
+#include "overlay/geometry.h"
 #include "screen/readerror.h"
 #include "screen/screenreader.h"
 #include "screen/screens.h"

@@ -2,7 +2,8 @@
 // a diameter, the ring's centre in its window, the square read around a
 // circle, the mapping between the read image and the desktop, the result lines.
 
-#include "overlay/fitplace.h"
+#include "measure/fitreport.h"
+#include "overlay/geometry.h"
 #include "regional.h"
 
 #include <QTest>

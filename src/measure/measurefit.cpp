@@ -2,7 +2,8 @@
 // star pair on the screen beneath it.
 
 #include "app/angulon.h"
-#include "overlay/fitplace.h"
+#include "measure/fitreport.h"
+#include "overlay/geometry.h"
 #include "screen/readerror.h"
 #include "screen/screenreader.h"
 #include "screen/screens.h"

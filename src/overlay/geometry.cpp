@@ -101,4 +101,48 @@ bool SameScale(const ScreenScale &a, const ScreenScale &b)
     return std::fabs(a.pixelSize - b.pixelSize) <= 0.005 * std::max(a.pixelSize, b.pixelSize);
 }
 
+double RingCentreOffset(int windowSize, int diameter, double dpr)
+{
+    const int device = ToDevice(diameter, dpr);
+    return (ToDevice(windowSize / 2, dpr) - device / 2 + device / 2.0) / dpr;
+}
+
+Rect FitReadSquare(double cx, double cy, int diameter)
+{
+    const int half = int(std::ceil(diameter * 2.0 / 3.0)) + 12;
+    return {int(std::floor(cx)) - half, int(std::floor(cy)) - half, 2 * half, 2 * half};
+}
+
+fit::Circle ToDesktop(const fit::Circle &c, const Rect &square, double dpr)
+{
+    return {square.left + c.cx / dpr, square.top + c.cy / dpr, c.diameter / dpr};
+}
+
+fit::Point ToDesktop(const fit::Point &p, const Rect &square, double dpr)
+{
+    const fit::Circle c = ToDesktop(fit::Circle{p.x, p.y, 0}, square, dpr);
+    return {c.cx, c.cy};
+}
+
+fit::Circle ToImage(const fit::Circle &c, const Rect &square, double dpr)
+{
+    return {(c.cx - square.left) * dpr, (c.cy - square.top) * dpr, c.diameter * dpr};
+}
+
+Bars BarsForDiameter(int diameter, int scale)
+{
+    Bars best{0, -10};
+    int bestMiss = -1;
+    for (int coarse = 0; coarse <= 100; ++coarse) {
+        const int fine = std::clamp(diameter - CircleDiameter(coarse, 0, scale), -10, 10);
+        const int miss = std::abs(CircleDiameter(coarse, fine, scale) - diameter);
+        // Of equal misses the smallest fine step: the bars then read as the size.
+        if (bestMiss < 0 || miss < bestMiss || (miss == bestMiss && std::abs(fine) < std::abs(best.fine))) {
+            best = {coarse, fine};
+            bestMiss = miss;
+        }
+    }
+    return best;
+}
+
 } // namespace overlay

@@ -1,6 +1,9 @@
 #pragma once
 // Geometry of the overlay circle windows: the overlay square, the movement
-// limits, the circle size from the track bars and the tick marks.
+// limits, the circle size from the track bars and the tick marks, and the
+// square a fit reads around a circle, mapped to the read image and back.
+
+#include "fit/fit.h"
 
 namespace overlay {
 
@@ -70,5 +73,31 @@ struct ScreenScale {
 // the same physical pixel size (within half a percent; sizes the screen does not
 // report are taken to agree).
 bool SameScale(const ScreenScale &a, const ScreenScale &b);
+
+// ---- A fit: the square read around a circle and back.
+
+// The centre of a ring of `diameter` in a window `windowSize` wide, from the
+// window's edge, in logical pixels: where it is drawn in device pixels.
+double RingCentreOffset(int windowSize, int diameter, double devicePixelRatio);
+
+// The square read around a circle centred at (cx, cy) (logical pixels of the
+// desktop): the ring and a third of its radius beyond, for an edge or a star
+// that lies off the ring, and a margin for a star's image.
+Rect FitReadSquare(double cx, double cy, int diameter);
+
+// A circle in the read image (device pixels) as the desktop's logical pixels,
+// the image lying at `square` with `devicePixelRatio` device pixels a logical one.
+fit::Circle ToDesktop(const fit::Circle &inImage, const Rect &square, double devicePixelRatio);
+fit::Circle ToImage(const fit::Circle &onDesktop, const Rect &square, double devicePixelRatio);
+// A point of the read image (a fitted star) on the desktop, as ToDesktop maps a circle's centre.
+fit::Point ToDesktop(const fit::Point &inImage, const Rect &square, double devicePixelRatio);
+
+// The bar positions nearest to `diameter` (coarse 0…100, fine −10…10) for the
+// circle scale, the coarse one as close as the fine bar allows.
+struct Bars {
+    int coarse = 0, fine = 0;
+    bool operator==(const Bars &) const = default;
+};
+Bars BarsForDiameter(int diameter, int scale = 400);
 
 } // namespace overlay

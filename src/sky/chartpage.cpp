@@ -3,7 +3,8 @@
 // onto the sky (sky/chartreading.h); with "Photo" it stays the plain ratio.
 
 #include "app/angulon.h"
-#include "overlay/fitplace.h"
+#include "measure/fitreport.h"
+#include "overlay/geometry.h"
 #include "sky/chartcentre.h"
 #include "sky/chartreading.h"
 #include "sky/crossform.h"

@@ -1,0 +1,25 @@
+#pragma once
+// What the Measure page says of a fit, one line per circle.
+
+#include "fit/fit.h"
+
+#include <QChar>
+#include <QString>
+#include <optional>
+
+namespace fitreport {
+
+enum class Target { DiscEdge, StarPair };
+
+// "Base circle: disc edge, diameter 194.80 ± 0.03 px"; "Measure circle: star
+// pair, separation 100.60 ± 0.02 px": logical pixels, two decimals.
+QString Fitted(bool base, Target target, double diameter, double error, QChar decimalSymbol);
+// "Base circle: no disc edge found near the circle."
+QString NothingFound(bool base, Target target);
+// Why the fit refused, in one line with what to do; `error` (logical pixels)
+// is an uncertain edge's. "Base circle: the edge is too uncertain (± 0.8 px); zoom in."
+QString Refused(bool base, Target target, fit::Refusal::Reason reason, double error, QChar decimalSymbol);
+// "The screen could not be read: " and the reason.
+QString Unreadable(const QString &reason);
+
+} // namespace fitreport
