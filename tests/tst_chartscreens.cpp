@@ -106,10 +106,14 @@ void TstChartScreens::starPairs()
             grey[size_t(y) * picture.width() + x] = float(qGray(picture.pixel(x, y)));
     const fit::GreyImage image{picture.width(), picture.height(), picture.width(), grey.data()};
 
-    // The picture is the whole screen and Stellarium's window fills it.
+    // Stellarium's window fills the screen; the picture is the part of it kept,
+    // `crop` from its corner, and every place below is in the picture's pixels.
     const QJsonObject screen = o.value(QStringLiteral("screen")).toObject();
-    const QRect window(0, 0, screen.value(QStringLiteral("width")).toInt(), screen.value(QStringLiteral("height")).toInt());
-    QCOMPARE(picture.size(), window.size());
+    const QJsonObject kept = o.value(QStringLiteral("image")).toObject();
+    const QRect window(-kept.value(QStringLiteral("crop_x")).toInt(), -kept.value(QStringLiteral("crop_y")).toInt(),
+                       screen.value(QStringLiteral("width")).toInt(), screen.value(QStringLiteral("height")).toInt());
+    QCOMPARE(picture.size(), QSize(kept.value(QStringLiteral("width")).toInt(), kept.value(QStringLiteral("height")).toInt()));
+    QVERIFY(window.contains(QRect(QPoint(), picture.size())));
     const QPoint middle = sky::Middle(window);
     const sky::Chart chart{*ProjectionNamed(o.value(QStringLiteral("projection")).toString()),
                            {static_cast<long double>(middle.x()), static_cast<long double>(middle.y())}};
@@ -117,7 +121,8 @@ void TstChartScreens::starPairs()
     std::map<QString, QPointF> drawn;
     for (const QJsonValue &s : o.value(QStringLiteral("stars")).toArray())
         drawn[s[QStringLiteral("name")].toString()] = {s[QStringLiteral("x")].toDouble(), s[QStringLiteral("y")].toDouble()};
-    const QRectF central(window.width() * 0.05, window.height() * 0.05, window.width() * 0.9, window.height() * 0.9);
+    const QRectF central(window.x() + window.width() * 0.05, window.y() + window.height() * 0.05, window.width() * 0.9,
+                         window.height() * 0.9);
     std::vector<Pair> pairs;
     for (const QJsonValue &p : o.value(QStringLiteral("pairs")).toArray()) {
         const Pair pair{p[QStringLiteral("a")].toString(), p[QStringLiteral("b")].toString(),
