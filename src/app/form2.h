@@ -279,6 +279,8 @@ private:
     QString ChartClipboardLine() const;
     // The screen beneath the circle has been read (or could not be).
     void FinishFit(const QImage &image, const QString &error);
+    // The selected circle moved and sized to a fit (desktop, logical pixels).
+    void MoveToFit(int circle, const fit::Circle &fitted);
     // Whether the read still shows a circle that should have left the screen.
     bool ReadShowsRings(const QImage &image) const;
     // A circle's diameter as the reading uses it: fitted, or whole pixels by eye.

@@ -178,6 +178,31 @@ bool TForm2::ReadShowsRings(const QImage &read) const
     });
 }
 
+// The nearest whole-pixel size and place of a fitted circle, the bars set once.
+void TForm2::MoveToFit(int circle, const fit::Circle &fitted)
+{
+    TOverlayForm *overlay = Overlay(circle);
+    RememberBarPositions();
+    const overlay::Bars bars = overlay::BarsForDiameter(int(std::lround(fitted.diameter)), Circles[circle].scale);
+    {
+        const QSignalBlocker coarse(TrackBar3), fine(TrackBar1);
+        TrackBar3->setValue(bars.coarse);
+        TrackBar1->setValue(bars.fine);
+    }
+    Circles[circle].coarse = bars.coarse;
+    SizeToBars();
+    const int d = Shape(circle)->width();
+    const double dpr = overlay->devicePixelRatioF();
+    const int left = std::clamp(int(std::lround(fitted.cx - overlay::RingCentreOffset(overlay->width(), d, dpr))),
+                                OverlayMinLeft, OverlayMaxLeft);
+    const int top = std::clamp(int(std::lround(fitted.cy - overlay::RingCentreOffset(overlay->height(), d, dpr))),
+                               OverlayMinTop, OverlayMaxTop);
+    overlay->SetPlace(left, top);
+    if (circle == kMeasureCircle)
+        CompareForm->SetPlace(left, top);
+    CheckScreenScales();
+}
+
 void TForm2::FinishFit(const QImage &image, const QString &readError)
 {
     QString error = readError;
@@ -241,27 +266,8 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     const fit::Circle fitted = overlay::ToDesktop(found->circle, p.square, ratio);
     const double fittedError = found->diameterError / ratio;
 
-    // The nearest whole-pixel size and place, the bars set once. Moving and
-    // sizing drop the circle's old fit; the new one is kept after the move.
-    RememberBarPositions();
-    const overlay::Bars bars = overlay::BarsForDiameter(int(std::lround(fitted.diameter)), Circles[p.circle].scale);
-    {
-        const QSignalBlocker coarse(TrackBar3), fine(TrackBar1);
-        TrackBar3->setValue(bars.coarse);
-        TrackBar1->setValue(bars.fine);
-    }
-    Circles[p.circle].coarse = bars.coarse;
-    SizeToBars();
-    const int d = Shape(p.circle)->width();
-    const double dpr = overlay->devicePixelRatioF();
-    const int left = std::clamp(int(std::lround(fitted.cx - overlay::RingCentreOffset(overlay->width(), d, dpr))),
-                                OverlayMinLeft, OverlayMaxLeft);
-    const int top = std::clamp(int(std::lround(fitted.cy - overlay::RingCentreOffset(overlay->height(), d, dpr))),
-                               OverlayMinTop, OverlayMaxTop);
-    overlay->SetPlace(left, top);
-    if (!base)
-        CompareForm->SetPlace(left, top);
-    CheckScreenScales();
+    // Moving and sizing drop the circle's old fit; the new one is kept after the move.
+    MoveToFit(p.circle, fitted);
 
     state.fitted = reading::Diameter{fitted.diameter, fittedError};
     state.centre = {fitted.cx, fitted.cy};
