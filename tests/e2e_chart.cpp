@@ -5,6 +5,7 @@
 // The chart is drawn here from the projection's own formula, and the true
 // separation is the haversine of the places.
 
+#include "regional.h"
 #include "scenes.h"
 #include "testutil.h"
 #include "windowstest.h"
