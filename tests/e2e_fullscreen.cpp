@@ -282,6 +282,9 @@ void TstFullScreenE2E::aboveAFullScreenChart()
 void TstFullScreenE2E::beneathItWithoutStayOnTop()
 {
     Marker marker;
+    // Ticked once and unticked again before the chart comes.
+    Form2->CheckBox1->setChecked(true);
+    Form2->CheckBox1->setChecked(false);
     StartChart();
     if (QTest::currentTestFailed())
         return;
