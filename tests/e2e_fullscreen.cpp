@@ -251,9 +251,9 @@ void TstFullScreenE2E::ClickChart()
     for (QWidget *w : Ours())
         QVERIFY2(!w->frameGeometry().contains(kClickAt), qPrintable(w->objectName()));
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(Dev(kClickAt.x())),
-                                              QString::number(Dev(kClickAt.y())), QStringLiteral("click"),
-                                              QStringLiteral("1")});
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(Dev(kClickAt.x())), QString::number(Dev(kClickAt.y())),
+                   QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY(xdotool.waitForFinished(10000));
     QCOMPARE(xdotool.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), quint32(chart_), 20000);

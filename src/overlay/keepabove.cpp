@@ -79,12 +79,16 @@ void KeepAbove::Update()
     desktop.active = First(screen::XValues(c, root_, activeAtom_, XCB_ATOM_WINDOW));
     const xcb_atom_t state = screen::XAtom(c, "_NET_WM_STATE");
     const xcb_atom_t fullScreen = screen::XAtom(c, "_NET_WM_STATE_FULLSCREEN");
+    const xcb_atom_t hidden = screen::XAtom(c, "_NET_WM_STATE_HIDDEN");
     for (quint32 w : std::as_const(desktop.stacking)) {
         if (own.contains(w))
             continue;
         const auto states = screen::XValues(c, w, state, XCB_ATOM_ATOM);
-        if (std::find(states.begin(), states.end(), fullScreen) != states.end())
+        const auto has = [&states](xcb_atom_t a) { return std::find(states.begin(), states.end(), a) != states.end(); };
+        if (has(fullScreen))
             desktop.fullScreen << w;
+        if (has(hidden))
+            desktop.minimised << w;
     }
     // Qt names the control window as the circles' transient parent, and none
     // for the control window. A window's is ours while it is the one we named:
@@ -107,7 +111,8 @@ void KeepAbove::Update()
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
         } else if (named_ && parent == named_ && owner != named_) {
             if (const quint32 back = before_.value(w))
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &back);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                                    &back);
             else
                 xcb_delete_property(c, w, XCB_ATOM_WM_TRANSIENT_FOR);
         }

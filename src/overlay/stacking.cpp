@@ -7,7 +7,9 @@ quint32 FullScreenOwner(const Desktop &desktop, const QList<quint32> &own, quint
     const auto foreignFullScreen = [&](quint32 w) {
         return w != 0 && !own.contains(w) && desktop.stacking.contains(w) && desktop.fullScreen.contains(w);
     };
-    if (own.isEmpty() || own.contains(desktop.active))
+    if (own.isEmpty())
+        return desktop.minimised.contains(current) && foreignFullScreen(current) ? current : 0;
+    if (own.contains(desktop.active))
         return 0;
     if (foreignFullScreen(desktop.active))
         return desktop.active;

@@ -10,6 +10,7 @@ namespace overlay {
 struct Desktop {
     QList<quint32> stacking;   // the managed windows, bottom to top
     QList<quint32> fullScreen; // those of them shown full screen
+    QList<quint32> minimised;  // those of them minimised
     quint32 active = 0;        // the focused window, 0 for none
 };
 
@@ -19,6 +20,8 @@ struct Desktop {
 // windows that only ask to stay on top, but keeps a window's transients above it.
 // `own`: the program's windows on screen; `current`: the window named now.
 // None while one of ours is focused: a transient is minimised with its owner.
+// Minimised with the window named, ours stay its transients, so that they come
+// back with it.
 // A window once named stays so while it is full screen, or the circles would
 // drop beneath it again as soon as they were above it.
 quint32 FullScreenOwner(const Desktop &desktop, const QList<quint32> &own, quint32 current);
