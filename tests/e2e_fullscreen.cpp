@@ -92,6 +92,13 @@ int StackingPlace(xcb_window_t w)
     return place;
 }
 
+// Its X11 window now: Qt makes a new one when it shows a window whose
+// stay-on-top hint changed, and QWidget::winId() can still name the old one.
+xcb_window_t XWindow(const QWidget *w)
+{
+    return xcb_window_t(w->windowHandle()->winId());
+}
+
 QList<QWidget *> Ours()
 {
     return {Form2, MainForm, MeasureForm};
@@ -103,7 +110,7 @@ QString BeneathChart(xcb_window_t chart)
     QStringList beneath;
     const int chartPlace = StackingPlace(chart);
     for (QWidget *w : Ours())
-        if (StackingPlace(xcb_window_t(w->winId())) < chartPlace)
+        if (StackingPlace(XWindow(w)) < chartPlace)
             beneath << w->objectName();
     return beneath.join(QLatin1Char(' '));
 }
@@ -114,6 +121,13 @@ QString AllOurs()
     for (QWidget *w : Ours())
         all << w->objectName();
     return all.join(QLatin1Char(' '));
+}
+
+bool XDoTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
 }
 
 quint32 ActiveWindow()
@@ -250,12 +264,8 @@ void TstFullScreenE2E::ClickChart()
 {
     for (QWidget *w : Ours())
         QVERIFY2(!w->frameGeometry().contains(kClickAt), qPrintable(w->objectName()));
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QString::number(Dev(kClickAt.x())), QString::number(Dev(kClickAt.y())),
-                   QStringLiteral("click"), QStringLiteral("1")});
-    QVERIFY(xdotool.waitForFinished(10000));
-    QCOMPARE(xdotool.exitCode(), 0);
+    QVERIFY(XDoTool({QStringLiteral("mousemove"), QString::number(Dev(kClickAt.x())),
+                     QString::number(Dev(kClickAt.y())), QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), quint32(chart_), 20000);
 }
 
@@ -273,6 +283,14 @@ void TstFullScreenE2E::aboveAFullScreenChart()
     // Clicked again, it stays beneath.
     ClickChart();
     QTRY_COMPARE_WITH_TIMEOUT(BeneathChart(chart_), QString(), 20000);
+    // Minimised, the chart takes them along; restored, it brings them back above it.
+    QVERIFY(XDoTool({QStringLiteral("windowminimize"), QString::number(chart_)}));
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->isMinimized(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!MainForm->isVisible(), 20000);
+    QVERIFY(XDoTool({QStringLiteral("windowactivate"), QString::number(chart_)}));
+    QTRY_VERIFY_WITH_TIMEOUT(!Form2->isMinimized() && MainForm->isVisible() && MeasureForm->isVisible(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(BeneathChart(chart_), QString(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(RingsShow(), 20000);
     // Unticked: the chart covers them again.
     Form2->CheckBox1->setChecked(false);
     QTRY_COMPARE_WITH_TIMEOUT(BeneathChart(chart_), AllOurs(), 20000);
@@ -295,7 +313,7 @@ void TstFullScreenE2E::beneathItWithoutStayOnTop()
     marker.Set();
     QTRY_VERIFY_WITH_TIMEOUT(marker.Seen(), 20000);
     QCoreApplication::processEvents();
-    QVERIFY(screen::XValues(X(), xcb_window_t(Form2->winId()), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).empty());
+    QVERIFY(screen::XValues(X(), XWindow(Form2), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).empty());
     QCOMPARE(BeneathChart(chart_), AllOurs());
     QCOMPARE(ActiveWindow(), quint32(chart_));
     QTRY_VERIFY_WITH_TIMEOUT(PixelsOf(kChartColour, MainForm) > 0, 20000);

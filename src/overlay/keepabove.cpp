@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 #include <xcb/xcb.h>
@@ -15,6 +16,13 @@ namespace {
 quint32 First(const std::vector<std::uint32_t> &values)
 {
     return values.empty() ? 0 : values.front();
+}
+
+// The window's X11 window now: Qt makes a new one when it shows a window whose
+// stay-on-top hint changed, and QWidget::winId() can still name the old one.
+quint32 XWindow(const QWidget *w)
+{
+    return w && w->windowHandle() ? quint32(w->windowHandle()->winId()) : 0;
 }
 } // namespace
 
@@ -67,12 +75,13 @@ bool KeepAbove::nativeEventFilter(const QByteArray &type, void *message, qintptr
 void KeepAbove::Update()
 {
     xcb_connection_t *c = screen::XConnection();
-    if (!c || !control_ || !control_->internalWinId())
+    const quint32 control = XWindow(control_);
+    if (!c || !control)
         return;
     QList<quint32> own;
     for (const QPointer<QWidget> &w : windows_)
-        if (w && w->isVisible() && !w->isMinimized() && w->internalWinId())
-            own << quint32(w->internalWinId());
+        if (w && w->isVisible() && !w->isMinimized() && XWindow(w))
+            own << XWindow(w);
     Desktop desktop;
     for (std::uint32_t w : screen::XValues(c, root_, stackingAtom_, XCB_ATOM_WINDOW))
         desktop.stacking << w;
@@ -95,11 +104,10 @@ void KeepAbove::Update()
     // Qt names its own again when it shows a window. The control window goes
     // first, so that the circles never belong to it while it still belongs to
     // the full-screen window (openbox would leave them in its layer).
-    const quint32 control = quint32(control_->internalWinId());
     QList<std::pair<quint32, quint32>> current{{control, 0}};
     for (const QPointer<QWidget> &w : windows_)
-        if (w && w != control_ && w->internalWinId())
-            current.append({quint32(w->internalWinId()), 0});
+        if (w != control_ && XWindow(w))
+            current.append({XWindow(w), 0});
     for (auto &[w, parent] : current)
         parent = First(screen::XValues(c, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW));
     const quint32 ours = named_ && current.front().second == named_ ? named_ : 0;
