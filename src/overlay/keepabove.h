@@ -20,7 +20,7 @@ public:
     // `control` is the transient parent of the program's other `windows`.
     KeepAbove(QWidget *control, const QList<QWidget *> &windows);
     ~KeepAbove() override;
-    // Off gives the control window back its own place; the focus is never taken.
+    // Off gives each window back its own transient parent. The focus is never taken.
     void SetOn(bool on);
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override;

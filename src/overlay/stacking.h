@@ -14,16 +14,16 @@ struct Desktop {
     quint32 active = 0;        // the focused window, 0 for none
 };
 
-// The full-screen window the control window is made a transient of, so that
-// the window manager keeps it and the circles (its own transients) above that
-// window; 0 for none. A window manager lifts a focused full-screen window over
-// windows that only ask to stay on top, but keeps a window's transients above it.
+// The full-screen window the program's windows are made transients of, so that
+// the window manager keeps them above it; 0 for none. A window manager lifts a
+// focused full-screen window over windows that only ask to stay on top, but
+// keeps a window's transients above it.
 // `own`: the program's windows on screen; `current`: the window named now.
 // None while one of ours is focused: a transient is minimised with its owner.
 // Minimised with the window named, ours stay its transients, so that they come
 // back with it.
-// A window once named stays so while it is full screen, or the circles would
-// drop beneath it again as soon as they were above it.
+// A window once named stays so while it is full screen, or ours would drop
+// beneath it again as soon as they were above it.
 quint32 FullScreenOwner(const Desktop &desktop, const QList<quint32> &own, quint32 current);
 
 } // namespace overlay
