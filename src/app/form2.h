@@ -26,6 +26,9 @@
 #include <vector>
 
 class ScreenReader;
+namespace overlay {
+class KeepAbove;
+}
 class TOverlayForm;
 class TSkyDialog;
 
@@ -329,6 +332,8 @@ private:
 
     // The box whose Enter handler ran last.
     QLineEdit *enteredBox_ = nullptr;
+    // "Stay on top" over a full-screen window; made at the first tick.
+    overlay::KeepAbove *keepAbove_ = nullptr;
     // The text each length box had when it last got the focus.
     QString distanceEntryText_ = QStringLiteral("0");
     QString sizeEntryText_ = QStringLiteral("0");
