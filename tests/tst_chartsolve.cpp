@@ -8,13 +8,12 @@
 #include "sky/chartreading.h"
 #include "sky/solvetext.h"
 
+#include "corrfile.h"
 #include "regional.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <fitsio.h>
 
 #include <cmath>
 #include <random>
@@ -53,24 +52,6 @@ double ScaleFor(Projection p, double fovDegrees, int height)
     return height / 2.0 / double(sky::Rho(p, fovDegrees / 2 * std::numbers::pi / 180));
 }
 
-// A .corr file as solve-field writes it: field x/y (FITS pixels) and index RA/Dec.
-void WriteCorr(const QString &path, const std::vector<std::array<double, 4>> &rows, bool withDec = true)
-{
-    fitsfile *f = nullptr;
-    int status = 0;
-    const QByteArray name = QFile::encodeName(path);
-    fits_create_file(&f, name.constData(), &status);
-    char x[] = "field_x", y[] = "field_y", ra[] = "index_ra", dec[] = "index_dec", d[] = "1D";
-    char *types[] = {x, y, ra, dec}, *forms[] = {d, d, d, d};
-    fits_create_tbl(f, BINARY_TBL, 0, withDec ? 4 : 3, types, forms, nullptr, nullptr, &status);
-    for (int c = 0; c < (withDec ? 4 : 3); ++c)
-        for (size_t r = 0; r < rows.size(); ++r) {
-            double v = rows[r][size_t(c)];
-            fits_write_col(f, TDOUBLE, c + 1, long(r) + 1, 1, 1, &v, &status);
-        }
-    fits_close_file(f, &status);
-    QCOMPARE(status, 0);
-}
 } // namespace
 
 class TstChartSolve : public QObject {
@@ -213,7 +194,7 @@ void TstChartSolve::readCorr()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.corr"));
-    WriteCorr(path, {{1, 1, 10.5, -20.25}, {100.5, 40.25, 359.9, 89.5}, {1440, 1080, 0, 0}});
+    QVERIFY(corrfile::Write(path, {{1, 1, 10.5, -20.25}, {100.5, 40.25, 359.9, 89.5}, {1440, 1080, 0, 0}}));
     QString error;
     const auto m = sky::ReadCorr(path, &error);
     QVERIFY2(m, qPrintable(error));
@@ -244,7 +225,7 @@ void TstChartSolve::readCorrRefused()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.corr"));
     if (noDecColumn)
-        WriteCorr(path, {{1, 1, 10, 20}}, false);
+        QVERIFY(corrfile::Write(path, {{1, 1, 10, 20}}, false));
     else if (!content.isEmpty()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -280,7 +261,7 @@ void TstChartSolve::finished()
     QFETCH(SolveFailure, why);
     QTemporaryDir dir;
     if (corr)
-        WriteCorr(dir.filePath(sky::CorrFileName()), {{1, 1, 10, 20}, {5, 5, 11, 21}});
+        QVERIFY(corrfile::Write(dir.filePath(sky::CorrFileName()), {{1, 1, 10, 20}, {5, 5, 11, 21}}));
     const auto outcome = sky::Finished(dir.path(), log, {hintLow, hintLow * 1.4, false});
     if (matches >= 0) {
         QVERIFY(std::holds_alternative<std::vector<sky::Match>>(outcome));

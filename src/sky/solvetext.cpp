@@ -55,7 +55,7 @@ QString SolutionLine(const Solution &s, double pxPerRadian, QChar decimalSymbol)
 
 QString SolutionHoldsLine()
 {
-    return QStringLiteral("Holds for the chart as it was when solved: after a move, scroll or zoom, solve again or Clear.");
+    return QStringLiteral("Holds for the picture as it was when solved; Clear drops it.");
 }
 
 QString RefusalLine(const Refusal &r, int cpuLimitSeconds, QChar decimalSymbol)

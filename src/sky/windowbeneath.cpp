@@ -80,7 +80,7 @@ QList<quint32> Ids(const QList<QWidget *> &windows)
 }
 } // namespace
 
-std::optional<QPoint> MiddleOfWindowBeneath(QPoint point, const QList<QWidget *> &own)
+std::optional<QRect> WindowBeneath(QPoint point, const QList<QWidget *> &own)
 {
     if (screen::OnWaylandDesktop())
         return std::nullopt;
@@ -94,16 +94,29 @@ std::optional<QPoint> MiddleOfWindowBeneath(QPoint point, const QList<QWidget *>
     if (!window)
         return std::nullopt;
     // Back to logical pixels by the scale of the screen the point lies on.
-    const QPoint offset = Middle(*window) - device;
-    return point + QPoint(qRound(offset.x() / ratio), qRound(offset.y() / ratio));
+    const QPoint offset = window->topLeft() - device;
+    return QRect(point + QPoint(qRound(offset.x() / ratio), qRound(offset.y() / ratio)),
+                 QSize(qRound(window->width() / ratio), qRound(window->height() / ratio)));
 }
 
-QPoint MiddleOfScreenAt(QPoint point)
+std::optional<QPoint> MiddleOfWindowBeneath(QPoint point, const QList<QWidget *> &own)
+{
+    if (const auto window = WindowBeneath(point, own))
+        return Middle(*window);
+    return std::nullopt;
+}
+
+QRect ScreenAt(QPoint point)
 {
     const QScreen *s = QGuiApplication::screenAt(point);
     if (!s)
         s = QGuiApplication::primaryScreen();
-    return Middle(s->geometry());
+    return s->geometry();
+}
+
+QPoint MiddleOfScreenAt(QPoint point)
+{
+    return Middle(ScreenAt(point));
 }
 
 } // namespace sky
