@@ -5,6 +5,7 @@
 // be cancelled; once, the real solve-field identifies the screen.
 
 #include "corrfile.h"
+#include "picturewindow.h"
 #include "regional.h"
 #include "screens.h"
 #include "testutil.h"
@@ -16,7 +17,6 @@
 #include "sky/crossform.h"
 
 #include <QClipboard>
-#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <cmath>
@@ -28,26 +28,6 @@ using namespace testutil;
 
 namespace {
 const QRect kChartWindow(240, 0, 1440, 1080);
-
-class ChartWindow : public QWidget {
-public:
-    explicit ChartWindow(const QImage &image) : image_(image)
-    {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(kChartWindow);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.drawImage(QPoint(0, 0), image_);
-    }
-
-private:
-    QImage image_;
-};
 
 // The stand-in: prints the sources it "found", copies $FAKE_CORR to where
 // --corr asks, and with $FAKE_HOLD writes its pid there and waits.
@@ -97,7 +77,7 @@ private slots:
     void realSolver();
 
 private:
-    ChartWindow *chart_ = nullptr;
+    PictureWindow *chart_ = nullptr;
     QTemporaryDir bin_;
     QByteArray path_;
 };
@@ -117,7 +97,7 @@ void TstSolveE2E::init()
     QString why;
     const auto scene = screens::Load(QStringLiteral("cassiopeia-10"), &why);
     QVERIFY2(scene, qPrintable(why));
-    chart_ = new ChartWindow(scene->image);
+    chart_ = new PictureWindow(scene->image, kChartWindow);
     chart_->show();
     QVERIFY(QTest::qWaitForWindowExposed(chart_));
     CreateWindows();

@@ -70,6 +70,7 @@ private slots:
     void finished();
     void solve_data();
     void solve();
+    void alikeOnANarrowField();
     void refused_data();
     void refused();
     void skyRoundTrip_data();
@@ -320,6 +321,20 @@ void TstChartSolve::solve()
     const double off = std::hypot((at->first - truth.ra) * std::cos(truth.dec * std::numbers::pi / 180), at->second - truth.dec);
     QVERIFY2(off < 1e-4, qPrintable(QString::number(off * 3600) + QStringLiteral("″")));
     QVERIFY(!s.alike);
+}
+
+void TstChartSolve::alikeOnANarrowField()
+{
+    // Across 1° the projections differ by less than the stars' scatter.
+    const ChartModel truth{Projection::Equidistant, 40, 60, 720, 540, ScaleFor(Projection::Equidistant, 1, 1080), 0, 1};
+    const auto outcome = sky::SolveChart(Drawn(truth, 1440, 1080, 0.2, 0), 720, 540);
+    QVERIFY(std::holds_alternative<sky::Solution>(outcome));
+    const sky::Solution s = std::get<sky::Solution>(outcome);
+    QVERIFY(s.alike);
+    QVERIFY(*s.alike != s.model.projection);
+    QVERIFY(sky::SolutionLine(s, s.model.scale, QLatin1Char('.')).endsWith(QStringLiteral(" fits about as well)")));
+    // Whichever it is, the scale is the chart's.
+    QVERIFY(std::fabs(s.model.scale / truth.scale - 1) < 1e-4);
 }
 
 void TstChartSolve::refused_data()

@@ -72,56 +72,42 @@ void CheckRight(const screens::Scene &s, const sky::Solution &solution)
 class TstSolveScreens : public QObject {
     Q_OBJECT
 private slots:
-    void defaultFields_data();
-    void defaultFields();
-    void wideCharts_data();
-    void wideCharts();
+    void realScreens_data();
+    void realScreens();
     void tooFewStars();
 };
 
-void TstSolveScreens::defaultFields_data()
+void TstSolveScreens::realScreens_data()
 {
     QTest::addColumn<QString>("scene");
+    QTest::addColumn<bool>("mustSolve");
+    // The 10-30° default star fields solve; wider charts may be refused.
     for (const char *name : {"cassiopeia-10", "pleiades-10", "bigdipper-20", "orion-20", "cygnus-30", "scorpius-30"})
-        QTest::newRow(name) << QString::fromLatin1(name);
-}
-
-void TstSolveScreens::defaultFields()
-{
-    QFETCH(QString, scene);
-    QString why;
-    QVERIFY2(SolverThere(&why), qPrintable(why));
-    const auto s = screens::Load(scene, &why);
-    QVERIFY2(s, qPrintable(why));
-    const solverun::Run run = SolveScene(*s);
-    QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
-    const auto *refusal = std::get_if<sky::Refusal>(&run.outcome);
-    QVERIFY2(!refusal, refusal ? qPrintable(sky::RefusalLine(*refusal, sky::kCpuLimitSeconds, QLatin1Char('.'))) : "");
-    const sky::Solution &solution = std::get<sky::Solution>(run.outcome);
-    QVERIFY(solution.centreAtWindowMiddle);
-    CheckRight(*s, solution);
-}
-
-void TstSolveScreens::wideCharts_data()
-{
-    QTest::addColumn<QString>("scene");
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
     for (const char *name : {"gnomonic40-cygnus", "gnomonic40-leo", "stereo60-orion", "stereo60-uma"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 
-void TstSolveScreens::wideCharts()
+void TstSolveScreens::realScreens()
 {
     QFETCH(QString, scene);
+    QFETCH(bool, mustSolve);
     QString why;
     QVERIFY2(SolverThere(&why), qPrintable(why));
     const auto s = screens::Load(scene, &why);
     QVERIFY2(s, qPrintable(why));
     const solverun::Run run = SolveScene(*s);
     QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
-    if (const auto *refusal = std::get_if<sky::Refusal>(&run.outcome))
-        QVERIFY(sky::RefusalLine(*refusal, sky::kCpuLimitSeconds, QLatin1Char('.')).contains(QStringLiteral("chart mode by hand")));
-    else
-        CheckRight(*s, std::get<sky::Solution>(run.outcome));
+    if (const auto *refusal = std::get_if<sky::Refusal>(&run.outcome)) {
+        const QString line = sky::RefusalLine(*refusal, sky::kCpuLimitSeconds, QLatin1Char('.'));
+        QVERIFY2(!mustSolve, qPrintable(line));
+        QVERIFY(line.contains(QStringLiteral("chart mode by hand")));
+    } else {
+        const sky::Solution &solution = std::get<sky::Solution>(run.outcome);
+        // A planetarium keeps its view's centre in the middle of its window.
+        QVERIFY(solution.centreAtWindowMiddle);
+        CheckRight(*s, solution);
+    }
 }
 
 void TstSolveScreens::tooFewStars()
