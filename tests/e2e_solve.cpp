@@ -29,14 +29,16 @@ using namespace testutil;
 namespace {
 const QRect kChartWindow(240, 0, 1440, 1080);
 
-// The stand-in: prints the sources it "found", copies $FAKE_CORR to where
-// --corr asks, and with $FAKE_HOLD writes its pid there and waits.
+// The stand-in: prints the sources it "found", writes its output folder to
+// $FAKE_DIRLOG, copies $FAKE_CORR to where --corr asks, and with $FAKE_HOLD
+// writes its pid there and waits.
 const char *const kFakeSolver = R"(#!/bin/sh
 while [ $# -gt 0 ]; do
-  case "$1" in --corr) corr="$2"; shift ;; esac
+  case "$1" in --corr) corr="$2"; shift ;; --dir) dir="$2"; shift ;; esac
   shift
 done
 echo "simplexy: found ${FAKE_SOURCES:-500} sources."
+[ -n "$FAKE_DIRLOG" ] && echo "$dir" > "$FAKE_DIRLOG"
 if [ -n "$FAKE_HOLD" ]; then echo $$ > "$FAKE_HOLD"; sleep 120 & wait; fi
 [ -n "$FAKE_CORR" ] && cp "$FAKE_CORR" "$corr"
 exit 0
@@ -107,7 +109,7 @@ void TstSolveE2E::init()
     QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
     // The stand-in first on PATH, the real one after it.
     qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + path_);
-    for (const char *v : {"FAKE_CORR", "FAKE_SOURCES", "FAKE_HOLD"})
+    for (const char *v : {"FAKE_CORR", "FAKE_SOURCES", "FAKE_HOLD", "FAKE_DIRLOG"})
         qunsetenv(v);
 }
 
@@ -158,6 +160,8 @@ void TstSolveE2E::solvedDrivesChartMode()
     const QString corr = dir.filePath(QStringLiteral("made.corr"));
     WriteFakeCorr(corr);
     qputenv("FAKE_CORR", QFile::encodeName(corr));
+    const QString dirLog = dir.filePath(QStringLiteral("dir"));
+    qputenv("FAKE_DIRLOG", QFile::encodeName(dirLog));
     // A base angle that says nothing true: the solved reading does not use it.
     SetBaseAngle(QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0"));
     ClickSolve();
@@ -170,6 +174,12 @@ void TstSolveE2E::solvedDrivesChartMode()
     QVERIFY(Form2->lblChartSolution->text().contains(QStringLiteral("Holds for the picture as it was when solved")));
     QCOMPARE(Form2->cbProjection->currentIndex(), 2);
     QCOMPARE(CrossForm->Centre(), QPoint(960, 540));
+    // The picture and the solver's files went with the run.
+    QFile log(dirLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString output = QString::fromLocal8Bit(log.readAll().trimmed());
+    QVERIFY(!output.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(output), 10000);
     QVERIFY(CrossForm->isVisible());
 
     // The measure object's angle on the sky through the solved chart, on the desktop.

@@ -30,6 +30,13 @@ QList<TOverlayForm *> Overlays()
 {
     return {MainForm, MeasureForm, CompareForm, CrossForm};
 }
+
+// A run ends inside a signal of its own reader or process: it is let go once
+// that signal is over.
+template <class Run> void LetGo(QObject *context, std::shared_ptr<Run> run)
+{
+    QTimer::singleShot(0, context, [run] {});
+}
 } // namespace
 
 struct TForm2::SolveRun {
@@ -127,6 +134,7 @@ void TForm2::SolvePictureRead(const QImage &image, const QString &error)
     const QString picture = run->dir.filePath(QStringLiteral("chart.png"));
     if (!error.isEmpty() || run->cancelled || !image.save(picture, "PNG")) {
         solveRun_.reset();
+        LetGo(this, run);
         btnSolveChart->setText(QStringLiteral("Solve chart"));
         lblChartSolution->setText(run->cancelled ? QStringLiteral("Solving cancelled.")
                                                  : QStringLiteral("Chart not solved: the screen could not be read: ") + error);
@@ -143,8 +151,10 @@ void TForm2::SolvePictureRead(const QImage &image, const QString &error)
         if (e == QProcess::FailedToStart)
             Guard([&] { SolveFieldEnded(true); });
     });
+    // The ticker belongs to the run: it holds no reference to it.
+    const QElapsedTimer *clock = &run->clock;
     connect(&run->ticker, &QTimer::timeout, this,
-            [this, run] { lblChartSolution->setText(sky::ProgressLine(int(run->clock.elapsed() / 1000))); });
+            [this, clock] { lblChartSolution->setText(sky::ProgressLine(int(clock->elapsed() / 1000))); });
     run->clock.start();
     run->ticker.start(1000);
     run->process.start(QStringLiteral("solve-field"), sky::SolveFieldArguments(picture, run->dir.path(), run->hint));
@@ -155,6 +165,7 @@ void TForm2::SolveFieldEnded(bool crashed)
     const std::shared_ptr<SolveRun> run = std::move(solveRun_);
     if (!run)
         return;
+    LetGo(this, run);
     run->ticker.stop();
     btnSolveChart->setText(QStringLiteral("Solve chart"));
     if (run->cancelled) {
