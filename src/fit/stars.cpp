@@ -20,7 +20,7 @@ constexpr double kRiseRadius = 6;
 // planetarium draws its bright stars 18 px across at scale 1 (its very
 // brightest twice that: kWideScale), and the Milky Way's slope hardly
 // matters that close.
-constexpr int kSectors = 16;
+constexpr int kSectors = 16; // and twice that on the ground's rings
 constexpr int kAperture = 10;
 constexpr double kGroundFrom = 12, kGroundTo = 14;
 constexpr double kWideScale = 2;
@@ -69,13 +69,26 @@ bool IsPeak(const GreyImage &im, int x, int y, double v)
            v >= p[down] && v >= p[down + 1];
 }
 
+// The unit vectors of a ring of n samples (8, 16 or 32), taken once: rings
+// are sampled hundreds of thousands of times a fit.
+template <int n> const std::array<Point, n> &Directions()
+{
+    static const std::array<Point, n> d = [] {
+        std::array<Point, n> u;
+        for (int q = 0; q < n; ++q)
+            u[q] = {std::cos(2 * kPi * (q + 0.5) / n), std::sin(2 * kPi * (q + 0.5) / n)};
+        return u;
+    }();
+    return d;
+}
+
 double RingMedian(const Sampler &s, double x, double y, double r, int n, std::vector<double> &buf)
 {
+    const Point *u = n == 8 ? Directions<8>().data() : n == 16 ? Directions<16>().data() : Directions<32>().data();
     buf.clear();
     for (int q = 0; q < n; ++q) {
-        const double a = 2 * kPi * (q + 0.5) / n;
         double w;
-        if (s.at(x + r * std::cos(a), y + r * std::sin(a), w))
+        if (s.at(x + r * u[q].x, y + r * u[q].y, w))
             buf.push_back(w);
     }
     return int(buf.size()) * 4 >= n * 3 ? Median(buf) : std::nan("");
@@ -110,8 +123,11 @@ std::vector<Peak> ScanPeaks(const Sampler &s, double cx, double cy, double rIn, 
         auto span = [&](double a, double b) {
             const int xa = std::max(1, int(std::floor(cx + a))), xb = std::min(im.width - 2, int(std::ceil(cx + b)));
             for (int x = xa; x <= xb; ++x) {
+                // Most pixels fail on their row neighbours (a value that is not finite fails every comparison).
+                if (!(row[x] > row[x - 1] && row[x] >= row[x + 1]))
+                    continue;
                 const double v = row[x];
-                if (!std::isfinite(v) || !IsPeak(im, x, y, v))
+                if (!IsPeak(im, x, y, v))
                     continue;
                 const double around = RingMedian(s, x + 0.5, y + 0.5, kRiseRadius, 8, buf);
                 const double rise = v - around;
@@ -135,9 +151,10 @@ std::vector<Peak> ScanPeaks(const Sampler &s, double cx, double cy, double rIn, 
     for (const Peak &p : peaks) {
         if (kept.size() >= kMaxSources)
             break;
-        bool seen = false;
-        for (const Peak &k : kept)
-            seen = seen || (Dist(k.x - p.x, k.y - p.y) <= kSamePeak && !DipBetween(s, k, p));
+        const bool seen = std::any_of(kept.begin(), kept.end(), [&](const Peak &k) {
+            return std::abs(k.x - p.x) <= kSamePeak && std::abs(k.y - p.y) <= kSamePeak &&
+                   Dist(k.x - p.x, k.y - p.y) <= kSamePeak && !DipBetween(s, k, p);
+        });
         if (!seen)
             kept.push_back(p);
     }
@@ -191,7 +208,7 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
     Centroid(s, p, src.ground, int(std::lround(6 * scale)), src.x, src.y);
     // The profile from the median of each ring: a line or a letter across
     // a few directions does not move it.
-    std::array<double, kAperture + 1> prof{};
+    std::array<double, kAperture + 1> prof{}, spread{};
     prof[0] = src.peak;
     src.flux = 0.25 * kPi * scale * scale * src.peak;
     for (int r = 1; r <= kAperture; ++r) {
@@ -199,14 +216,12 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
         if (!std::isfinite(prof[r]))
             return src;
         src.flux += 2 * kPi * r * scale * scale * std::max(0.0, prof[r]);
+        std::sort(buf.begin(), buf.end());
+        spread[r] = buf[buf.size() * 3 / 4 - 1] - buf[buf.size() / 4];
     }
     bool round = prof[1] >= kRoundOfPeak * src.peak;
-    for (int r = 1; r <= kRoundRings && round; ++r) {
-        RingMedian(s, src.x, src.y, scale * r, kSectors, buf);
-        std::sort(buf.begin(), buf.end());
-        const double q1 = buf[buf.size() / 4], q3 = buf[buf.size() * 3 / 4 - 1];
-        round = prof[r] < kRoundOfPeak * src.peak || q3 - q1 <= kRoundSpread * prof[r];
-    }
+    for (int r = 1; r <= kRoundRings && round; ++r)
+        round = prof[r] < kRoundOfPeak * src.peak || spread[r] <= kRoundSpread * prof[r];
     const bool compact = prof[kAperture] <= kCompactEdge * src.peak;
     double centre;
     bool peaked = s.at(src.x, src.y, centre) && centre - src.ground >= kCentreOfPeak * src.peak;
