@@ -238,11 +238,15 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
     return src;
 }
 
-// ---- the star's image: a pixel-integrated Gaussian on a flat ground, in
-// pixels about its peak
+// ---- the star's image: a pixel-integrated Gaussian on its ground, in
+// pixels about its peak. A bright (clipped) star's ground slopes: its glow
+// reaches into a nebula's or the Milky Way's slope, which would pull a flat
+// ground's centre. A fainter star's window is too small to tell a slope
+// from its noise: its ground is flat (the slopes held at zero).
 
-using StarParams = Eigen::Matrix<double, 5, 1>; // x0, y0, sigma, flux, ground
-using StarMatrix = Eigen::Matrix<double, 5, 5>;
+constexpr int kStarParams = 7;
+using StarParams = Eigen::Matrix<double, kStarParams, 1>; // x0, y0, sigma, flux, ground, its x and y slopes
+using StarMatrix = Eigen::Matrix<double, kStarParams, kStarParams>;
 struct StarPixel {
     double x, y, v;
     bool used;
@@ -265,8 +269,10 @@ double StarModel(const StarParams &q, double x, double y, StarParams *J)
         (*J)(2) = q(3) * (dgx_ds * gy + gx * dgy_ds);
         (*J)(3) = gx * gy;
         (*J)(4) = 1;
+        (*J)(5) = x + 0.5;
+        (*J)(6) = y + 0.5;
     }
-    return q(4) + q(3) * gx * gy;
+    return q(4) + q(5) * (x + 0.5) + q(6) * (y + 0.5) + q(3) * gx * gy;
 }
 
 double StarCost(const std::vector<StarPixel> &pix, const StarParams &q)
@@ -282,21 +288,35 @@ double StarCost(const std::vector<StarPixel> &pix, const StarParams &q)
 
 // Levenberg-Marquardt from p; cur is the cost at p, on return at the
 // optimum. False on a step that is not finite.
-bool MinimiseStar(const std::vector<StarPixel> &pix, int rad, StarParams &p, double &cur)
+// The normal equations' matrix at p; the slopes held when not free.
+StarMatrix Normal(const std::vector<StarPixel> &pix, const StarParams &p, bool slopes, StarParams *Jtr = nullptr)
+{
+    StarMatrix JtJ = StarMatrix::Zero();
+    if (Jtr)
+        Jtr->setZero();
+    for (const StarPixel &px : pix) {
+        if (!px.used)
+            continue;
+        StarParams J;
+        const double r = px.v - StarModel(p, px.x, px.y, &J);
+        if (!slopes)
+            J.tail<2>().setZero();
+        JtJ.noalias() += J * J.transpose();
+        if (Jtr)
+            Jtr->noalias() += J * r;
+    }
+    if (!slopes)
+        JtJ(5, 5) = JtJ(6, 6) = 1;
+    return JtJ;
+}
+
+bool MinimiseStar(const std::vector<StarPixel> &pix, int rad, bool slopes, StarParams &p, double &cur)
 {
     double lambda = 1e-3;
     StarMatrix JtJ;
     for (int it = 0; it < 30; ++it) {
-        JtJ.setZero();
-        StarParams Jtr = StarParams::Zero();
-        for (const StarPixel &px : pix) {
-            if (!px.used)
-                continue;
-            StarParams J;
-            const double r = px.v - StarModel(p, px.x, px.y, &J);
-            JtJ.noalias() += J * J.transpose();
-            Jtr.noalias() += J * r;
-        }
+        StarParams Jtr;
+        JtJ = Normal(pix, p, slopes, &Jtr);
         bool improved = false, converged = false;
         for (int tries = 0; tries < 8 && !improved; ++tries) {
             StarMatrix A = JtJ;
@@ -341,6 +361,11 @@ double StarWidth(const Sampler &s, const Source &src)
         }
     return sw > 0 ? std::clamp(std::sqrt(sr2 / sw / 2), 0.5, 4.0) : 1.0;
 }
+
+// A drawn star's centre is not known better than this (px, each axis),
+// whatever the residuals say: a chart's sprite is not the model's Gaussian,
+// and its 8-bit values leave no noise to measure the mismatch by.
+constexpr double kCentreFloor = 0.02;
 
 // Pixels that stand this far above the model (in robust sigmas of the
 // residuals, and a twentieth of the peak) belong to something else.
@@ -396,11 +421,11 @@ bool CentreOnProfile(const Sampler &s, Source &src)
     if (pix.size() < 16)
         return false;
     StarParams p;
-    p << src.x - px, src.y - py, sigma0, 2 * kPi * sigma0 * sigma0, 0;
+    p << src.x - px, src.y - py, sigma0, 2 * kPi * sigma0 * sigma0, 0, 0, 0;
     double cur = 0;
     for (int round = 0; round < 3; ++round) {
         cur = StarCost(pix, p);
-        if (!MinimiseStar(pix, rad, p, cur) || !p.allFinite())
+        if (!MinimiseStar(pix, rad, src.saturated, p, cur) || !p.allFinite())
             return false;
         // Leave out what stands above the model, then fit again.
         std::vector<double> res;
@@ -417,25 +442,17 @@ bool CentreOnProfile(const Sampler &s, Source &src)
         if (dropped == 0)
             break;
     }
-    int used = 0;
-    StarMatrix JtJ = StarMatrix::Zero();
-    for (const StarPixel &q : pix)
-        if (q.used) {
-            StarParams J;
-            StarModel(p, q.x, q.y, &J);
-            JtJ.noalias() += J * J.transpose();
-            ++used;
-        }
+    const int used = int(std::count_if(pix.begin(), pix.end(), [](const StarPixel &q) { return q.used; }));
     if (used < 16 || Dist(p(0) + px - src.x, p(1) + py - src.y) > 3)
         return false;
-    const double s2 = StarCost(pix, p) / std::max(1, used - 5);
-    const StarMatrix cov = s2 * JtJ.ldlt().solve(StarMatrix::Identity());
+    const double s2 = StarCost(pix, p) / std::max(1, used - (src.saturated ? kStarParams : kStarParams - 2));
+    const StarMatrix cov = s2 * Normal(pix, p, src.saturated).ldlt().solve(StarMatrix::Identity());
     if (!cov.allFinite())
         return false;
     src.x = p(0) + px;
     src.y = p(1) + py;
-    src.sxx = cov(0, 0);
-    src.syy = cov(1, 1);
+    src.sxx = cov(0, 0) + kCentreFloor * kCentreFloor;
+    src.syy = cov(1, 1) + kCentreFloor * kCentreFloor;
     src.sxy = cov(0, 1);
     return true;
 }
