@@ -66,8 +66,6 @@ const std::map<QString, const char *> &KnownMisses()
         {QStringLiteral("scorpius-30: bright pair HIP 80763-HIP 81266"), "a start lands on other stars"},
         {QStringLiteral("stereo60-uma: bright pair HIP 72607-HIP 80331"),
          "a start near the screen's top edge lands on other stars"},
-        {QStringLiteral("plain35-orion-30: bright pair HIP 25930-HIP 26241"),
-         "iota Ori in the glow of M42: 0.42 px off, said 0.05 px"},
     };
     return misses;
 }

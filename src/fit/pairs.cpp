@@ -27,6 +27,10 @@ constexpr std::size_t kMaxStars = 100;
 // summed. Among pairs that match, the brighter wins: 3 times the logarithm
 // of its fainter star's flux (tuned on the tuning half of the real screens).
 constexpr double kMidpointScale = 0.12, kSizeScale = 0.15, kMatchPower = 8, kFluxWeight = 3;
+// A pair whose mismatch passes this (its midpoint or size 1.6 times as far
+// out as a rough start puts it) is no pair the start was meant for, however
+// bright, and alone it is none either.
+constexpr double kMaxMismatch = 43;
 // The best pair's weight (the exponential of its score: the flux's term
 // less the match's) must outweigh all the other pairs' together by this
 // factor's logarithm, or the fit cannot tell which one the user meant: on
@@ -56,9 +60,9 @@ Candidate BestPair(const std::vector<Source> &stars, const Circle &start, double
                 continue;
             const double sep = Dist(b.x - a.x, b.y - a.y);
             const double m = mid / (kMidpointScale * r0 + 1), z = std::log(sep / (2 * r0)) / kSizeScale;
-            pairs.push_back({i, j,
-                             kFluxWeight * std::log(std::min(a.flux, b.flux)) -
-                                 (std::pow(m, kMatchPower) + std::pow(std::abs(z), kMatchPower))});
+            const double mismatch = std::pow(m, kMatchPower) + std::pow(std::abs(z), kMatchPower);
+            if (mismatch <= kMaxMismatch)
+                pairs.push_back({i, j, kFluxWeight * std::log(std::min(a.flux, b.flux)) - mismatch});
         }
     lead = std::numeric_limits<double>::infinity();
     if (pairs.empty())

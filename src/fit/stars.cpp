@@ -239,10 +239,12 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
 }
 
 // ---- the star's image: a pixel-integrated Gaussian on its ground, in
-// pixels about its peak. A bright (clipped) star's ground slopes: its glow
-// reaches into a nebula's or the Milky Way's slope, which would pull a flat
-// ground's centre. A fainter star's window is too small to tell a slope
-// from its noise: its ground is flat (the slopes held at zero).
+// pixels about its peak. On a chart a star's ground slopes (a nebula, the
+// Milky Way), which would pull a flat ground's centre; a star that stands
+// less than kSlopeSigmas of the pixel noise above its ground (a photograph's
+// faint star) cannot tell a slope from its noise: its ground is flat (the
+// slopes held at zero).
+constexpr double kSlopeSigmas = 1000;
 
 constexpr int kStarParams = 7;
 using StarParams = Eigen::Matrix<double, kStarParams, 1>; // x0, y0, sigma, flux, ground, its x and y slopes
@@ -383,6 +385,7 @@ std::vector<Source> FindSources(const Sampler &s, double cx, double cy, double r
         if (!src.star && src.peak > 0)
             if (Source wide = Measure(s, p, kWideScale); wide.star)
                 src = wide;
+        src.sloped = src.saturated || !(src.peak < kSlopeSigmas * noise);
         if (src.peak > kDetectSigmas * noise)
             out.push_back(src);
     }
@@ -425,7 +428,7 @@ bool CentreOnProfile(const Sampler &s, Source &src)
     double cur = 0;
     for (int round = 0; round < 3; ++round) {
         cur = StarCost(pix, p);
-        if (!MinimiseStar(pix, rad, src.saturated, p, cur) || !p.allFinite())
+        if (!MinimiseStar(pix, rad, src.sloped, p, cur) || !p.allFinite())
             return false;
         // Leave out what stands above the model, then fit again.
         std::vector<double> res;
@@ -445,8 +448,8 @@ bool CentreOnProfile(const Sampler &s, Source &src)
     const int used = int(std::count_if(pix.begin(), pix.end(), [](const StarPixel &q) { return q.used; }));
     if (used < 16 || Dist(p(0) + px - src.x, p(1) + py - src.y) > 3)
         return false;
-    const double s2 = StarCost(pix, p) / std::max(1, used - (src.saturated ? kStarParams : kStarParams - 2));
-    const StarMatrix cov = s2 * Normal(pix, p, src.saturated).ldlt().solve(StarMatrix::Identity());
+    const double s2 = StarCost(pix, p) / std::max(1, used - (src.sloped ? kStarParams : kStarParams - 2));
+    const StarMatrix cov = s2 * Normal(pix, p, src.sloped).ldlt().solve(StarMatrix::Identity());
     if (!cov.allFinite())
         return false;
     src.x = p(0) + px;

@@ -16,6 +16,7 @@ struct Source {
     bool star = false;    // compact and round: a star's image
     bool saturated = false; // its core is clipped flat
     bool merged = false;  // another source within its aperture
+    bool sloped = false;  // bright enough above the pixel noise to fit its ground's slope
     double sxx = 0, syy = 0, sxy = 0; // covariance of the centre once fitted, px²
 };
 
