@@ -94,6 +94,45 @@ double RingMedian(const Sampler &s, double x, double y, double r, int n, std::ve
     return int(buf.size()) * 4 >= n * 3 ? Median(buf) : std::nan("");
 }
 
+// The ring kRiseRadius px about a pixel's centre, as whole-pixel offsets and
+// the bilinear weights within them, the same for every pixel.
+struct RingTap {
+    int dx, dy;
+    double ax, ay;
+};
+const std::array<RingTap, 8> &RiseTaps()
+{
+    static const std::array<RingTap, 8> taps = [] {
+        std::array<RingTap, 8> t;
+        for (std::size_t q = 0; q < t.size(); ++q) {
+            const double fx = kRiseRadius * Directions<8>()[q].x, fy = kRiseRadius * Directions<8>()[q].y;
+            t[q] = {int(std::floor(fx)), int(std::floor(fy)), fx - std::floor(fx), fy - std::floor(fy)};
+        }
+        return t;
+    }();
+    return taps;
+}
+
+// False when the ring about pixel (x, y) cannot have its median below top:
+// half its samples or more lie at top or above. Most peaks of the noise fail
+// on their first few samples, before any median is taken. Near the image's
+// edge the full test decides.
+bool MayRise(const GreyImage &im, int x, int y, double top)
+{
+    const int reach = int(kRiseRadius) + 1;
+    if (x < reach || y < reach || x + reach >= im.width || y + reach >= im.height)
+        return true;
+    const float *c = im.values + y * im.stride + x;
+    int above = 0;
+    for (const RingTap &t : RiseTaps()) {
+        const float *p = c + t.dy * im.stride + t.dx;
+        const double w = (1 - t.ay) * ((1 - t.ax) * p[0] + t.ax * p[1]) + t.ay * ((1 - t.ax) * p[im.stride] + t.ax * p[im.stride + 1]);
+        if (w >= top && ++above >= int(RiseTaps().size()) / 2)
+            return false;
+    }
+    return true;
+}
+
 bool DipBetween(const Sampler &s, const Peak &a, const Peak &b)
 {
     const double floor = kNoDip * std::min(a.v, b.v);
@@ -128,6 +167,10 @@ std::vector<Peak> ScanPeaks(const Sampler &s, double cx, double cy, double rIn, 
                     continue;
                 const double v = row[x];
                 if (!IsPeak(im, x, y, v))
+                    continue;
+                // Fainter than the brightest so far allows: dropped below in any case.
+                const double least = std::max(kDetectSigmas * noise, kMinRiseOfBrightest * brightest);
+                if (!MayRise(im, x, y, v - least))
                     continue;
                 const double around = RingMedian(s, x + 0.5, y + 0.5, kRiseRadius, 8, buf);
                 const double rise = v - around;
