@@ -1,5 +1,5 @@
-// The star pair the user meant: of the stars near the start circle's ring,
-// the pair that matches the circle best, brighter pairs before fainter.
+// The star pair the user meant: of the pairs of stars near the start
+// circle's ring that match it as a rough start would, the brightest.
 
 #include "fit/stars.h"
 
@@ -32,10 +32,9 @@ constexpr double kMidpointScale = 0.12, kSizeScale = 0.15, kMatchPower = 8, kFlu
 // bright, and alone it is none either.
 constexpr double kMaxMismatch = 43;
 // The best pair's weight (the exponential of its score: the flux's term
-// less the match's) must outweigh all the other pairs' together by this
-// factor's logarithm, or the fit cannot tell which one the user meant: on
-// a dense chart many faint pairs match, and a wrong guess is worse than a
-// refusal.
+// less the match's) must outweigh all the other pairs' together e³ (20)
+// times, or the fit cannot tell which one the user meant: on a dense chart
+// many faint pairs match, and a wrong guess is worse than a refusal.
 constexpr double kClearLead = 3;
 
 struct Candidate {

@@ -20,6 +20,9 @@ struct Source {
     double sxx = 0, syy = 0, sxy = 0; // covariance of the centre once fitted, px²
 };
 
+// A clipped core: pixels within 0.1 % of the source's rise of its peak value.
+constexpr double kFlatTolerance = 1e-3;
+
 // The sources peaking in the annulus rIn..rOut (px) about (cx, cy), the
 // brightest above their ground first.
 std::vector<Source> FindSources(const Sampler &s, double cx, double cy, double rIn, double rOut);
