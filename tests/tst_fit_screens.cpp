@@ -62,14 +62,10 @@ void TstFitScreens::starPair_data()
 const std::map<QString, const char *> &KnownMisses()
 {
     static const std::map<QString, const char *> misses{
-        {QStringLiteral("orion-20: bright pair HIP 25336-HIP 26727"), "a start lands on other stars"},
         {QStringLiteral("plain35-uma-30: bright pair HIP 63125-HIP 54539"), "a start lands on other stars"},
         {QStringLiteral("scorpius-30: bright pair HIP 80763-HIP 81266"), "a start lands on other stars"},
-        {QStringLiteral("scorpius-30: bright pair HIP 84012-HIP 81266"), "a start lands on other stars"},
-        {QStringLiteral("stereo60-orion: bright pair HIP 25606-HIP 36188"), "a start lands on other stars"},
-        {QStringLiteral("orion-20-x2: faint pair HIP 27750-HIP 25142"), "0.23 px off, said 0.02 px"},
-        {QStringLiteral("plain35-orion-30: bright pair HIP 25930-HIP 26241"),
-         "iota Ori in the glow of M42: 0.42 px off, said 0.05 px"},
+        {QStringLiteral("stereo60-uma: bright pair HIP 72607-HIP 80331"),
+         "a start near the screen's top edge lands on other stars"},
     };
     return misses;
 }

@@ -53,8 +53,8 @@ std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, R
 // Two stars (compact, round point sources) within a quarter of the start
 // circle's radius (at least 4 px) of its ring, on roughly opposite sides (at
 // least 143 degrees apart seen from its centre), their midpoint within 0.3
-// of its radius (plus 2 px) of its centre: of such pairs the one that
-// matches the circle best in place and size, brighter before fainter.
+// of its radius (plus 2 px) of its centre: of the pairs that match the
+// circle in place and size as a rough start would, the brightest.
 // Nothing when there is no such pair, or two match about equally.
 std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start, Refusal *why = nullptr);
 

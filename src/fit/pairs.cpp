@@ -1,7 +1,9 @@
-// The star pair the user meant: of the stars near the start circle's ring,
-// the pair that matches the circle best, brighter pairs before fainter.
+// The star pair the user meant: of the pairs of stars near the start
+// circle's ring that match it as a rough start would, the brightest.
 
 #include "fit/stars.h"
+
+#include <limits>
 
 namespace fit {
 namespace detail {
@@ -15,31 +17,36 @@ constexpr double kBand = 0.25, kMinBand = 4;
 // The pair lies across the circle: 143 degrees apart or more seen from its
 // centre (cosine -0.8), its midpoint within 0.3 of the radius (and 2 px).
 constexpr double kOppositeCos = -0.8, kMidpointReach = 0.3, kMidpointSlack = 2;
-// Of the stars in the band, the brightest this many make pairs: the pair
-// meant is among them on any chart.
-constexpr std::size_t kMaxStars = 40;
-// A pair's match to the circle: its midpoint's distance from the centre in
-// tenths of the radius and its size against the circle's in 15 % steps
-// (the rough start a user gives), squared and summed: the true pair's is
-// about 2 or less. Flux counts as 1.5 times its logarithm: a pair ten
-// times brighter matches as well as one whose midpoint is 0.26 of the
-// radius closer (tuned on the tuning half of the real screens).
-constexpr double kMidpointScale = 0.1, kSizeScale = 0.14, kFluxWeight = 1.5;
-// Two pairs whose scores (half the match's sum, less the flux's log) differ
-// by less than this: the fit cannot tell which one the user meant.
-constexpr double kAmbiguous = 1.0;
+// Of the stars in the band, the brightest this many make pairs: a wide
+// field's default chart holds a hundred brighter than a faint pair meant.
+constexpr std::size_t kMaxStars = 100;
+// A pair's match to the circle: any pair the rough start could have been
+// meant for matches alike (its midpoint within about 0.12 of the radius and
+// a pixel of the centre, its size within about 15 % of the circle's), and
+// beyond that the match falls steeply: the eighth powers of those two,
+// summed. Among pairs that match, the brighter wins: 3 times the logarithm
+// of its fainter star's flux (tuned on the tuning half of the real screens).
+constexpr double kMidpointScale = 0.12, kSizeScale = 0.15, kMatchPower = 8, kFluxWeight = 3;
+// A pair whose mismatch passes this (its midpoint or size 1.6 times as far
+// out as a rough start puts it) is no pair the start was meant for, however
+// bright, and alone it is none either.
+constexpr double kMaxMismatch = 43;
+// The best pair's weight (the exponential of its score: the flux's term
+// less the match's) must outweigh all the other pairs' together e³ (20)
+// times, or the fit cannot tell which one the user meant: on a dense chart
+// many faint pairs match, and a wrong guess is worse than a refusal.
+constexpr double kClearLead = 3;
 
 struct Candidate {
     int i = -1, j = -1;
     double score = 0;
 };
 
-// The pair that scores best, and the best score of any other pair.
-Candidate BestPair(const std::vector<Source> &stars, const Circle &start, double r0, double &runnerUp)
+// The pair that scores best, and how clearly: its score less the logarithm
+// of the other pairs' weights summed (infinite when it is alone).
+Candidate BestPair(const std::vector<Source> &stars, const Circle &start, double r0, double &lead)
 {
-    Candidate best;
-    double bestScore = -1e300;
-    runnerUp = -1e300;
+    std::vector<Candidate> pairs;
     for (int i = 0; i < int(stars.size()); ++i)
         for (int j = i + 1; j < int(stars.size()); ++j) {
             const Source &a = stars[i], &b = stars[j];
@@ -52,15 +59,21 @@ Candidate BestPair(const std::vector<Source> &stars, const Circle &start, double
                 continue;
             const double sep = Dist(b.x - a.x, b.y - a.y);
             const double m = mid / (kMidpointScale * r0 + 1), z = std::log(sep / (2 * r0)) / kSizeScale;
-            const double score = -0.5 * (m * m + z * z) + kFluxWeight * std::log(std::min(a.flux, b.flux));
-            if (score > bestScore) {
-                runnerUp = bestScore;
-                bestScore = score;
-                best = {i, j, score};
-            } else {
-                runnerUp = std::max(runnerUp, score);
-            }
+            const double mismatch = std::pow(m, kMatchPower) + std::pow(std::abs(z), kMatchPower);
+            if (mismatch <= kMaxMismatch)
+                pairs.push_back({i, j, kFluxWeight * std::log(std::min(a.flux, b.flux)) - mismatch});
         }
+    lead = std::numeric_limits<double>::infinity();
+    if (pairs.empty())
+        return {};
+    const Candidate best =
+        *std::max_element(pairs.begin(), pairs.end(), [](const Candidate &a, const Candidate &b) { return a.score < b.score; });
+    double others = 0;
+    for (const Candidate &c : pairs)
+        if (c.i != best.i || c.j != best.j)
+            others += std::exp(c.score - best.score);
+    if (others > 0)
+        lead = -std::log(others);
     return best;
 }
 
@@ -83,11 +96,11 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start, R
     for (const Source &src : FindSources(s, start.cx, start.cy, std::max(0.0, r0 - band), r0 + band))
         if (src.star && std::abs(Dist(src.x - start.cx, src.y - start.cy) - r0) <= band && stars.size() < kMaxStars)
             stars.push_back(src);
-    double runnerUp = 0;
-    const Candidate best = BestPair(stars, start, r0, runnerUp);
+    double lead = 0;
+    const Candidate best = BestPair(stars, start, r0, lead);
     if (best.i < 0)
         return refuse(Refusal::NothingFound);
-    if (best.score - runnerUp < kAmbiguous)
+    if (lead < kClearLead)
         return refuse(Refusal::TwoPairs);
     Source a = stars[best.i], b = stars[best.j];
     if (a.merged || b.merged || !CentreOnProfile(s, a) || !CentreOnProfile(s, b))

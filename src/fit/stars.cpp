@@ -1,7 +1,5 @@
 #include "fit/stars.h"
 
-#include <Eigen/Dense>
-
 namespace fit::detail {
 namespace {
 
@@ -20,7 +18,7 @@ constexpr double kRiseRadius = 6;
 // planetarium draws its bright stars 18 px across at scale 1 (its very
 // brightest twice that: kWideScale), and the Milky Way's slope hardly
 // matters that close.
-constexpr int kSectors = 16;
+constexpr int kSectors = 16; // and twice that on the ground's rings
 constexpr int kAperture = 10;
 constexpr double kGroundFrom = 12, kGroundTo = 14;
 constexpr double kWideScale = 2;
@@ -39,13 +37,17 @@ constexpr double kRoundSpread = 0.5, kRoundOfPeak = 0.1;
 // outwards by more than a tenth of the peak.
 constexpr double kCentreOfPeak = 0.6, kRiseAgain = 0.1;
 // A flat core: three pixels or more of the 3 × 3 around the peak within
-// 0.1 % of its rise at the peak's value.
-constexpr double kFlatTolerance = 1e-3;
+// kFlatTolerance of its rise at the peak's value.
 constexpr int kFlatPixels = 3;
 // Two peaks within 3 px with no dip between them (the profile between them
 // stays above 85 % of the lower) are one source's plateau. Further apart,
 // sources that centre on the same place are merged once measured.
 constexpr double kSamePeak = 3, kNoDip = 0.85;
+// A star that stands less than this many sigmas of the pixel noise above
+// its ground (a photograph's faint star) is centred on a flat ground: its
+// window cannot tell a slope from its noise. A chart's stars, with next to
+// no noise, are centred on a sloping one.
+constexpr double kSlopeSigmas = 1000;
 // Sources centred closer than this (px) are one.
 constexpr double kSameCentre = 2;
 // Another star within the aperture with a fifth of the peak merges with it
@@ -69,16 +71,68 @@ bool IsPeak(const GreyImage &im, int x, int y, double v)
            v >= p[down] && v >= p[down + 1];
 }
 
+// The unit vectors of a ring of n samples (8, 16 or 32), taken once: rings
+// are sampled hundreds of thousands of times a fit.
+template <int n> const std::array<Point, n> &Directions()
+{
+    static const std::array<Point, n> d = [] {
+        std::array<Point, n> u;
+        for (int q = 0; q < n; ++q)
+            u[q] = {std::cos(2 * kPi * (q + 0.5) / n), std::sin(2 * kPi * (q + 0.5) / n)};
+        return u;
+    }();
+    return d;
+}
+
 double RingMedian(const Sampler &s, double x, double y, double r, int n, std::vector<double> &buf)
 {
+    const Point *u = n == 8 ? Directions<8>().data() : n == 16 ? Directions<16>().data() : Directions<32>().data();
     buf.clear();
     for (int q = 0; q < n; ++q) {
-        const double a = 2 * kPi * (q + 0.5) / n;
         double w;
-        if (s.at(x + r * std::cos(a), y + r * std::sin(a), w))
+        if (s.at(x + r * u[q].x, y + r * u[q].y, w))
             buf.push_back(w);
     }
     return int(buf.size()) * 4 >= n * 3 ? Median(buf) : std::nan("");
+}
+
+// The ring kRiseRadius px about a pixel's centre, as whole-pixel offsets and
+// the bilinear weights within them, the same for every pixel.
+struct RingTap {
+    int dx, dy;
+    double ax, ay;
+};
+const std::array<RingTap, 8> &RiseTaps()
+{
+    static const std::array<RingTap, 8> taps = [] {
+        std::array<RingTap, 8> t;
+        for (std::size_t q = 0; q < t.size(); ++q) {
+            const double fx = kRiseRadius * Directions<8>()[q].x, fy = kRiseRadius * Directions<8>()[q].y;
+            t[q] = {int(std::floor(fx)), int(std::floor(fy)), fx - std::floor(fx), fy - std::floor(fy)};
+        }
+        return t;
+    }();
+    return taps;
+}
+
+// False when the ring about pixel (x, y) cannot have its median below top:
+// half its samples or more lie at top or above. Most peaks of the noise fail
+// on their first few samples, before any median is taken. Near the image's
+// edge the full test decides.
+bool MayRise(const GreyImage &im, int x, int y, double top)
+{
+    const int reach = int(kRiseRadius) + 1;
+    if (x < reach || y < reach || x + reach >= im.width || y + reach >= im.height)
+        return true;
+    const float *c = im.values + y * im.stride + x;
+    int above = 0;
+    for (const RingTap &t : RiseTaps()) {
+        const float *p = c + t.dy * im.stride + t.dx;
+        const double w = (1 - t.ay) * ((1 - t.ax) * p[0] + t.ax * p[1]) + t.ay * ((1 - t.ax) * p[im.stride] + t.ax * p[im.stride + 1]);
+        if (w >= top && ++above >= int(RiseTaps().size()) / 2)
+            return false;
+    }
+    return true;
 }
 
 bool DipBetween(const Sampler &s, const Peak &a, const Peak &b)
@@ -110,8 +164,15 @@ std::vector<Peak> ScanPeaks(const Sampler &s, double cx, double cy, double rIn, 
         auto span = [&](double a, double b) {
             const int xa = std::max(1, int(std::floor(cx + a))), xb = std::min(im.width - 2, int(std::ceil(cx + b)));
             for (int x = xa; x <= xb; ++x) {
+                // Most pixels fail on their row neighbours (a value that is not finite fails every comparison).
+                if (!(row[x] > row[x - 1] && row[x] >= row[x + 1]))
+                    continue;
                 const double v = row[x];
-                if (!std::isfinite(v) || !IsPeak(im, x, y, v))
+                if (!IsPeak(im, x, y, v))
+                    continue;
+                // Fainter than the brightest so far allows: dropped below in any case.
+                const double least = std::max(kDetectSigmas * noise, kMinRiseOfBrightest * brightest);
+                if (!MayRise(im, x, y, v - least))
                     continue;
                 const double around = RingMedian(s, x + 0.5, y + 0.5, kRiseRadius, 8, buf);
                 const double rise = v - around;
@@ -135,9 +196,10 @@ std::vector<Peak> ScanPeaks(const Sampler &s, double cx, double cy, double rIn, 
     for (const Peak &p : peaks) {
         if (kept.size() >= kMaxSources)
             break;
-        bool seen = false;
-        for (const Peak &k : kept)
-            seen = seen || (Dist(k.x - p.x, k.y - p.y) <= kSamePeak && !DipBetween(s, k, p));
+        const bool seen = std::any_of(kept.begin(), kept.end(), [&](const Peak &k) {
+            return std::abs(k.x - p.x) <= kSamePeak && std::abs(k.y - p.y) <= kSamePeak &&
+                   Dist(k.x - p.x, k.y - p.y) <= kSamePeak && !DipBetween(s, k, p);
+        });
         if (!seen)
             kept.push_back(p);
     }
@@ -191,7 +253,7 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
     Centroid(s, p, src.ground, int(std::lround(6 * scale)), src.x, src.y);
     // The profile from the median of each ring: a line or a letter across
     // a few directions does not move it.
-    std::array<double, kAperture + 1> prof{};
+    std::array<double, kAperture + 1> prof{}, spread{};
     prof[0] = src.peak;
     src.flux = 0.25 * kPi * scale * scale * src.peak;
     for (int r = 1; r <= kAperture; ++r) {
@@ -199,14 +261,12 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
         if (!std::isfinite(prof[r]))
             return src;
         src.flux += 2 * kPi * r * scale * scale * std::max(0.0, prof[r]);
+        std::sort(buf.begin(), buf.end());
+        spread[r] = buf[buf.size() * 3 / 4 - 1] - buf[buf.size() / 4];
     }
     bool round = prof[1] >= kRoundOfPeak * src.peak;
-    for (int r = 1; r <= kRoundRings && round; ++r) {
-        RingMedian(s, src.x, src.y, scale * r, kSectors, buf);
-        std::sort(buf.begin(), buf.end());
-        const double q1 = buf[buf.size() / 4], q3 = buf[buf.size() * 3 / 4 - 1];
-        round = prof[r] < kRoundOfPeak * src.peak || q3 - q1 <= kRoundSpread * prof[r];
-    }
+    for (int r = 1; r <= kRoundRings && round; ++r)
+        round = prof[r] < kRoundOfPeak * src.peak || spread[r] <= kRoundSpread * prof[r];
     const bool compact = prof[kAperture] <= kCompactEdge * src.peak;
     double centre;
     bool peaked = s.at(src.x, src.y, centre) && centre - src.ground >= kCentreOfPeak * src.peak;
@@ -223,114 +283,6 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
     return src;
 }
 
-// ---- the star's image: a pixel-integrated Gaussian on a flat ground, in
-// pixels about its peak
-
-using StarParams = Eigen::Matrix<double, 5, 1>; // x0, y0, sigma, flux, ground
-using StarMatrix = Eigen::Matrix<double, 5, 5>;
-struct StarPixel {
-    double x, y, v;
-    bool used;
-};
-
-double StarModel(const StarParams &q, double x, double y, StarParams *J)
-{
-    const double k = 0.70710678118654752440 / q(2);
-    const double ax = (x - q(0)) * k, bx = (x + 1 - q(0)) * k;
-    const double ay = (y - q(1)) * k, by = (y + 1 - q(1)) * k;
-    const double gx = 0.5 * (std::erf(bx) - std::erf(ax)), gy = 0.5 * (std::erf(by) - std::erf(ay));
-    if (J) {
-        const double c = 1 / std::sqrt(kPi);
-        const double eax = std::exp(-ax * ax), ebx = std::exp(-bx * bx);
-        const double eay = std::exp(-ay * ay), eby = std::exp(-by * by);
-        const double dgx_dx0 = -c * k * (ebx - eax), dgy_dy0 = -c * k * (eby - eay);
-        const double dgx_ds = -c / q(2) * (ebx * bx - eax * ax), dgy_ds = -c / q(2) * (eby * by - eay * ay);
-        (*J)(0) = q(3) * dgx_dx0 * gy;
-        (*J)(1) = q(3) * gx * dgy_dy0;
-        (*J)(2) = q(3) * (dgx_ds * gy + gx * dgy_ds);
-        (*J)(3) = gx * gy;
-        (*J)(4) = 1;
-    }
-    return q(4) + q(3) * gx * gy;
-}
-
-double StarCost(const std::vector<StarPixel> &pix, const StarParams &q)
-{
-    double c = 0;
-    for (const StarPixel &p : pix)
-        if (p.used) {
-            const double r = p.v - StarModel(q, p.x, p.y, nullptr);
-            c += r * r;
-        }
-    return c;
-}
-
-// Levenberg-Marquardt from p; cur is the cost at p, on return at the
-// optimum. False on a step that is not finite.
-bool MinimiseStar(const std::vector<StarPixel> &pix, int rad, StarParams &p, double &cur)
-{
-    double lambda = 1e-3;
-    StarMatrix JtJ;
-    for (int it = 0; it < 30; ++it) {
-        JtJ.setZero();
-        StarParams Jtr = StarParams::Zero();
-        for (const StarPixel &px : pix) {
-            if (!px.used)
-                continue;
-            StarParams J;
-            const double r = px.v - StarModel(p, px.x, px.y, &J);
-            JtJ.noalias() += J * J.transpose();
-            Jtr.noalias() += J * r;
-        }
-        bool improved = false, converged = false;
-        for (int tries = 0; tries < 8 && !improved; ++tries) {
-            StarMatrix A = JtJ;
-            A.diagonal() *= 1 + lambda;
-            const StarParams step = A.ldlt().solve(Jtr);
-            if (!step.allFinite())
-                return false;
-            const StarParams q = p + step;
-            // A width or flux out of all reason: a smaller step.
-            const double c2 = q(2) > 0.2 && q(2) < 3 * rad && q(3) > 0 ? StarCost(pix, q) : cur;
-            if (c2 < cur) {
-                converged = step.head<2>().norm() < 1e-6;
-                p = q;
-                cur = c2;
-                lambda = std::max(lambda / 10, 1e-7);
-                improved = true;
-            } else {
-                lambda *= 10;
-            }
-        }
-        if (!improved || converged)
-            break;
-    }
-    return true;
-}
-
-// Initial width from the second moment around the centre.
-double StarWidth(const Sampler &s, const Source &src)
-{
-    double sw = 0, sr2 = 0;
-    const int px = int(std::floor(src.x)), py = int(std::floor(src.y));
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx) {
-            double w;
-            if (!s.pixel(px + dx, py + dy, w))
-                continue;
-            w -= src.ground;
-            if (w <= 0.1 * src.peak)
-                continue;
-            sw += w;
-            sr2 += w * (dx * dx + dy * dy);
-        }
-    return sw > 0 ? std::clamp(std::sqrt(sr2 / sw / 2), 0.5, 4.0) : 1.0;
-}
-
-// Pixels that stand this far above the model (in robust sigmas of the
-// residuals, and a twentieth of the peak) belong to something else.
-constexpr double kForeignSigmas = 4, kForeignOfPeak = 0.05;
-
 } // namespace
 
 std::vector<Source> FindSources(const Sampler &s, double cx, double cy, double rIn, double rOut)
@@ -343,6 +295,7 @@ std::vector<Source> FindSources(const Sampler &s, double cx, double cy, double r
         if (!src.star && src.peak > 0)
             if (Source wide = Measure(s, p, kWideScale); wide.star)
                 src = wide;
+        src.sloped = src.saturated || !(src.peak < kSlopeSigmas * noise);
         if (src.peak > kDetectSigmas * noise)
             out.push_back(src);
     }
@@ -361,68 +314,6 @@ std::vector<Source> FindSources(const Sampler &s, double cx, double cy, double r
                 a.merged = true;
     std::sort(out.begin(), out.end(), [](const Source &a, const Source &b) { return a.flux > b.flux; });
     return out;
-}
-
-bool CentreOnProfile(const Sampler &s, Source &src)
-{
-    const double sigma0 = StarWidth(s, src);
-    const int rad = std::clamp(int(std::ceil(3 * sigma0 + 2)), 3, 12);
-    const int px = int(std::floor(src.x)), py = int(std::floor(src.y));
-    const double top = src.ground + src.peak;
-    // Values relative to the star's ground and peak keep the sums tame.
-    std::vector<StarPixel> pix;
-    for (int y = py - rad; y <= py + rad; ++y)
-        for (int x = px - rad; x <= px + rad; ++x) {
-            double v;
-            if (s.pixel(x, y, v))
-                pix.push_back({double(x - px), double(y - py), (v - src.ground) / src.peak,
-                               !src.saturated || v < top - kFlatTolerance * src.peak});
-        }
-    if (pix.size() < 16)
-        return false;
-    StarParams p;
-    p << src.x - px, src.y - py, sigma0, 2 * kPi * sigma0 * sigma0, 0;
-    double cur = 0;
-    for (int round = 0; round < 3; ++round) {
-        cur = StarCost(pix, p);
-        if (!MinimiseStar(pix, rad, p, cur) || !p.allFinite())
-            return false;
-        // Leave out what stands above the model, then fit again.
-        std::vector<double> res;
-        for (const StarPixel &q : pix)
-            if (q.used)
-                res.push_back(q.v - StarModel(p, q.x, q.y, nullptr));
-        const double limit = std::max(kForeignSigmas * RobustSigma(res), kForeignOfPeak);
-        int dropped = 0;
-        for (StarPixel &q : pix)
-            if (q.used && q.v - StarModel(p, q.x, q.y, nullptr) > limit) {
-                q.used = false;
-                ++dropped;
-            }
-        if (dropped == 0)
-            break;
-    }
-    int used = 0;
-    StarMatrix JtJ = StarMatrix::Zero();
-    for (const StarPixel &q : pix)
-        if (q.used) {
-            StarParams J;
-            StarModel(p, q.x, q.y, &J);
-            JtJ.noalias() += J * J.transpose();
-            ++used;
-        }
-    if (used < 16 || Dist(p(0) + px - src.x, p(1) + py - src.y) > 3)
-        return false;
-    const double s2 = StarCost(pix, p) / std::max(1, used - 5);
-    const StarMatrix cov = s2 * JtJ.ldlt().solve(StarMatrix::Identity());
-    if (!cov.allFinite())
-        return false;
-    src.x = p(0) + px;
-    src.y = p(1) + py;
-    src.sxx = cov(0, 0);
-    src.syy = cov(1, 1);
-    src.sxy = cov(0, 1);
-    return true;
 }
 
 } // namespace fit::detail

@@ -16,8 +16,12 @@ struct Source {
     bool star = false;    // compact and round: a star's image
     bool saturated = false; // its core is clipped flat
     bool merged = false;  // another source within its aperture
+    bool sloped = false;  // bright enough above the pixel noise to fit its ground's slope
     double sxx = 0, syy = 0, sxy = 0; // covariance of the centre once fitted, px²
 };
+
+// A clipped core: pixels within 0.1 % of the source's rise of its peak value.
+constexpr double kFlatTolerance = 1e-3;
 
 // The sources peaking in the annulus rIn..rOut (px) about (cx, cy), the
 // brightest above their ground first.
