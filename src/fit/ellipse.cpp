@@ -45,6 +45,13 @@ constexpr int kClipRounds = 8;
 // synthetic scenes show 0.46 to 0.99; the planetarium's hard edges, limb
 // darkening and all, -0.17 to 0.35 (Mars, 0.74, is left to the limb model).
 constexpr double kSoftCorrelation = 0.42;
+// A hard edge reaches half its contrast within half a pixel of where it
+// leaves the ground (the median over the edge); a blurred one takes longer.
+constexpr double kHardWidth = 0.5;
+// A drawn screen's pixels differ from their neighbours by less than 1 % of
+// the disc's contrast (not at all on the corpus); a photograph's, and the
+// synthetic scenes', by 2 % and more.
+constexpr double kDrawnNoise = 0.01;
 // A half of the ring is the lit limb when it gives a shape larger than the
 // whole ring by 3 times its own error and 0.05 px (radius or semi-axis).
 constexpr double kHalfSigmas = 3, kHalfGain = 0.05;
@@ -402,12 +409,15 @@ std::optional<Fitted> LargerHalf(const std::vector<LimbPoint> &all, const std::v
 // Whether the edge is hard, as a planetarium draws it. Where a disc's edge is
 // blurred or anti-aliased, the last pixel beside the ground stands off it the
 // more the further inside the edge its centre lies; on a hard edge it is the
-// disc's own value there, whatever its place.
-bool HardEdge(const std::vector<LimbPoint> &all, const std::vector<char> &kept, const Shape &q)
+// disc's own value there, whatever its place. A hard edge rises at once, and
+// is drawn: on a flat ground.
+bool HardEdge(const std::vector<LimbPoint> &all, const std::vector<char> &kept, const Shape &q, double noise)
 {
-    std::vector<double> depth, share;
+    std::vector<double> depth, share, width, contrast;
     for (std::size_t i = 0; i < all.size(); ++i)
         if (kept[i]) {
+            width.push_back(all[i].width);
+            contrast.push_back(all[i].contrast);
             const Point &p = all[i].last;
             depth.push_back(Radius(q, std::atan2(p.y - q(1), p.x - q(0))) - Dist(p.x - q(0), p.y - q(1)));
             share.push_back(all[i].share);
@@ -427,7 +437,7 @@ bool HardEdge(const std::vector<LimbPoint> &all, const std::vector<char> &kept, 
     };
     const Eigen::ArrayXd d = ranks(depth), u = ranks(share);
     const double correlation = (d * u).sum() / std::sqrt(d.square().sum() * u.square().sum());
-    return !(correlation >= kSoftCorrelation);
+    return !(correlation >= kSoftCorrelation) && Median(width) <= kHardWidth && noise <= kDrawnNoise * Median(contrast);
 }
 
 } // namespace
@@ -455,7 +465,7 @@ std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const
     q.tail(2).setZero();
     if (!ClippedFit(all, 3, q, kept) || SeenArcs(all, kept, rays) < kArcs / 2)
         return std::nullopt;
-    *hard = HardEdge(all, kept, q);
+    *hard = HardEdge(all, kept, q, c.noise);
     // A soft edge's points lie outside it: the limb model measures that one.
     if (!*hard)
         return std::nullopt;
