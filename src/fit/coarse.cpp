@@ -311,7 +311,7 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start, doubl
     if (BestThreePointCircle(ec, start, r0, minInliers, bestP, bx, by, br) < minInliers)
         return std::nullopt;
 
-    CoarseFit f{bx, by, br, bestP == 0 ? 1 : -1, std::vector<char>(rays, 0), rays, tol, noise};
+    CoarseFit f{bx, by, br, bestP == 0 ? 1 : -1, std::vector<char>(rays, 0), rays, tol, noise, span};
     for (int round = 0; round < 2; ++round) {
         std::vector<Point> pts;
         ec.inliers(bestP, f.cx, f.cy, f.r, 1, &pts, nullptr);

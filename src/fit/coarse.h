@@ -23,6 +23,7 @@ struct CoarseFit {
     int rays;
     double tol;   // px: how far off the circle an edge still counts
     double noise; // of single pixels, the image's units
+    double span;  // of the values along the rays, the image's units
 };
 
 // Edges along rays from the start centre, then the circle most of them agree

@@ -48,10 +48,6 @@ constexpr double kSoftCorrelation = 0.42;
 // A hard edge reaches half its contrast within half a pixel of where it
 // leaves the ground (the median over the edge); a blurred one takes longer.
 constexpr double kHardWidth = 0.5;
-// A drawn screen's pixels differ from their neighbours by less than 1 % of
-// the disc's contrast (not at all on the corpus); a photograph's, and the
-// synthetic scenes', by 2 % and more.
-constexpr double kDrawnNoise = 0.01;
 // A half of the ring is the lit limb when it gives a shape larger than the
 // whole ring by 3 times its own error and 0.05 px (radius or semi-axis).
 constexpr double kHalfSigmas = 3, kHalfGain = 0.05;

@@ -17,6 +17,12 @@ namespace fit::detail {
 // and 10 % flat.
 constexpr double kOblateBand = 0.06;
 
+// A drawn screen's pixels differ from their neighbours by less than 1 % of
+// the disc's contrast (not at all on the corpus); a photograph's, and the
+// synthetic scenes', by 2 % and more. Only a drawn screen has hard edges.
+constexpr double kDrawnNoise = 0.01;
+inline bool Drawn(const CoarseFit &c) { return c.noise <= kDrawnNoise * c.span; }
+
 // The disc's edge: the ellipse when it is measurably not round (Result's
 // polarDiameter set), else the circle. Nothing without a limb seen round
 // most of the ring. *hard: whether the edge is hard (aliased), which these

@@ -379,13 +379,13 @@ std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, R
         // that inwards. An oblate planet's limb strays from the mean circle
         // by more than the tight coarse fit allows.
         bool hard = false;
-        const auto wide = CoarseDisc(s, start, kOblateBand / 2);
-        auto points = wide ? EdgePointDisc(s, image, start, *wide, &hard) : std::nullopt;
+        const auto wide = !coarse || Drawn(*coarse) ? CoarseDisc(s, start, kOblateBand / 2) : std::nullopt;
+        auto points = wide && Drawn(*wide) ? EdgePointDisc(s, image, start, *wide, &hard) : std::nullopt;
         // A round disc is one the tight coarse fit found: the wide one alone
         // takes a checkerboard's cells for one.
         if (points && points->polarDiameter == 0 && !coarse)
             points.reset();
-        if (!points && coarse)
+        if (!points && coarse && Drawn(*coarse))
             points = EdgePointDisc(s, image, start, *coarse, &hard);
         found = points && hard ? points : fine;
     }
