@@ -15,8 +15,8 @@ constexpr double kStep = 0.25;
 // clear of an aliased edge's step, close enough that limb darkening further in
 // hardly changes the contrast.
 constexpr double kLevelNear = 1.5, kLevelFar = 4;
-// Two rays a pixel of the ring, so that most pixels of the edge are met; at
-// least 128 for a small disc, at most 1440.
+// One ray a pixel of the ring; at least 128 for a small disc, at most 1440
+// (a full Moon 600 px across fits 0.3 px small with half as many).
 constexpr int kMinRays = 128, kMaxRays = 1440;
 // A planetarium draws a disc with a hard edge: a pixel is the disc's when its
 // centre is, however dark its limb there. The edge lies between the last pixel

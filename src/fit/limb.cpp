@@ -373,7 +373,6 @@ std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, R
     if (UsableImage(image) && UsableStart(image, start)) {
         const Sampler s{image};
         const auto coarse = CoarseDisc(s, start);
-        const auto fine = coarse ? FineDisc(s, image, start, *coarse, &uncertain) : std::nullopt;
         // A hard edge, as a planetarium draws a disc, lies where the profile
         // leaves the ground, not at its half level: a darkened limb moves
         // that inwards. An oblate planet's limb strays from the mean circle
@@ -387,7 +386,10 @@ std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, R
             points.reset();
         if (!points && coarse && Drawn(*coarse))
             points = EdgePointDisc(s, image, start, *coarse, &hard);
-        found = points && hard ? points : fine;
+        if (points && hard)
+            found = points;
+        else if (coarse)
+            found = FineDisc(s, image, start, *coarse, &uncertain);
     }
     if (!found && why)
         *why = uncertain > 0 ? Refusal{Refusal::EdgeUncertain, uncertain} : Refusal{};
