@@ -17,6 +17,7 @@
 #   6. movement rate at each speed (scripts/bench-movement.sh)
 #   7. the base angle from the sky: the time of one diameter, and the
 #      agreement with Stellarium's figures
+#   8. solve chart: solve-field and the fitted projection on the real screens
 # Usage: scripts/bench.sh [runs]   (default 30 start-up rounds, after 2 warm-up rounds)
 # Builds in build-bench (or $ANGULON_BUILD-bench), Release.
 set -euo pipefail
@@ -26,7 +27,7 @@ runs=${1:-30}
 dir=${ANGULON_BUILD:-build}-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANGULON_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target bench_startup_angulon bench_startup_minimal bench_startup_label bench_overlay \
-  bench_screenread bench_fit bench_fitread bench_sky >/dev/null
+  bench_screenread bench_fit bench_fitread bench_sky bench_solve >/dev/null
 
 . scripts/xvfb.sh
 start_xvfb 1920x1080 || exit 1
@@ -138,3 +139,7 @@ echo
 
 echo "== 7. the base angle from the sky"
 "$dir/bench/bench_sky"
+echo
+
+echo "== 8. solve chart on the real screens (solve-field with a scale hint, then the chart's projection fitted)"
+"$dir/bench/bench_solve"

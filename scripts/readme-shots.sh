@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Makes the README's pictures from the built program on a virtual X server: the
-# control window's Measure page, the two measuring circles over a star field with
-# a gibbous Moon, and the two fits (the base circle on the Moon's limb, the
-# measure circle on a star pair) each beside the control window's fit strip.
+# Makes the README's pictures from the built program on a virtual X server, over
+# real planetarium screens from the test corpus (tests/data/screens, drawn by
+# Stellarium): the control window's Measure page, both circles fitted to star
+# pairs in Scorpius on a 30° chart with every star, line and name drawn, and the
+# two fits (the measure circle on a star pair, the base circle on a gibbous
+# Moon's limb) each beside the control window's fit strip.
 #   scripts/readme-shots.sh [PROGRAM]
 # writes docs/control-window.png, docs/overlays.png, docs/fit-disc.png and
 # docs/fit-stars.png.
@@ -20,28 +22,19 @@ trap 'stop_started; rm -rf "$work"' EXIT
 start_xvfb 1920x1080 || exit 1
 pids+=("$XVFB_PID")
 
-# The scene, on the root window beneath everything: a sparse star field, a gibbous
-# Moon with dark seas a little larger than the base circle (190 px) and a few
-# pixels off its centre, the middle of the screen, and a pair of stars about 100 px
-# apart that the measure circle (95 px) is moved onto. The ground around both is kept clear.
-mx=966 my=534 mr=98 # the Moon: centre and radius
-sx=1262 sy=540      # the star pair's midpoint, 300 px right of the middle
-at() { echo "$((mx + $1)),$((my + $2))"; } # a point of the Moon
-lit='#dcd8cc' sea='#a29e93'
-convert -size 1920x1080 xc:gray50 -seed 7 +noise Random -channel R -separate +channel -threshold 99.95% \
-    -morphology Dilate Disk:1 \
-    -fill black -draw "circle $mx,$my $mx,$((my + mr + 40))" -draw "circle $sx,$sy $sx,$((sy + 88))" \
-    -fill "$lit" -draw "path 'M $(at 0 -$mr) A $mr,$mr 0 0,1 $(at 0 $mr) Z'" -draw "ellipse $mx,$my 44,$mr 0,360" \
-    -fill "$sea" -draw "ellipse $(at -18 -44) 18,13 25,385" -draw "ellipse $(at 4 -56) 16,11 -10,350" \
-    -draw "ellipse $(at 30 -30) 14,18 0,360" -draw "ellipse $(at 54 -6) 12,16 10,370" \
-    -draw "ellipse $(at 16 6) 20,12 0,360" -draw "ellipse $(at -14 26) 14,22 30,390" \
-    -draw "ellipse $(at -36 -11) 10,14 0,360" \
-    -fill '#c4c0b4' -draw "circle $(at 60 59) $(at 60 66)" -draw "circle $(at 30 82) $(at 30 86)" \
-    -fill '#f2eee4' -draw "circle $(at 4 74) $(at 4 78)" \
-    -fill white -draw "circle $((sx - 49)),$((sy + 8)) $((sx - 49)),$((sy + 11))" \
-    -draw "circle $((sx + 49)),$((sy - 9)) $((sx + 49)),$((sy - 6))" \
-    -blur 0x0.8 "$work/sky.png"
-display -window root "$work/sky.png" || true # sets the background, then reports 1
+# Each corpus picture is the part of a 1920 x 1080 screen it was cut from
+# (crop_x, crop_y in its truth file); the rest of that screen was black sky.
+screen_of() { # SCENE X Y OUT
+    convert -size 1920x1080 xc:black "tests/data/screens/$1.png" -geometry "+$2+$3" -composite "$4"
+}
+screen_of scorpius-30 240 0 "$work/stars.png"
+screen_of moon-gibbous-200 551 304 "$work/moon.png"
+# Places on the screen, from the truth files: the base pair Dschubba-Alniyat
+# (202 px, 5° 36′ 33.4″ apart), the measure pair Shaula and the star the
+# planetarium names Mula (95 px), and the Moon (200 px). The circles start 190
+# and 95 px wide in the middle of the screen.
+bx=1201 by=337 sx=548 sy=858 mx=852 my=605
+display -window root "$work/stars.png" || true # sets the background, then reports 1
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
@@ -54,7 +47,8 @@ sleep 1
 # The client area's place on the screen (the frame lies around it); the control
 # window moves aside when the Measure page opens.
 place() {
-    read -r x y < <(xwininfo -name Angulon | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+    read -r x y w h < <(xwininfo -name Angulon |
+        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
 }
 # Clicks at a point of the client area.
 click() {
@@ -76,36 +70,66 @@ beside() { # SCREEN CX CY SIZE STRIP OUT
         \( "$5" -bordercolor black -border 12 \) -background black -gravity center +append \
         -strip -colors 255 "$6"
 }
+# Moves the selected circle by DX, DY pixels with Alt+arrows.
+shift_by() { # DX DY
+    local dx=$1 dy=$2
+    [ "$dx" -gt 0 ] && xdotool key --repeat "$dx" --delay 3 alt+Right
+    [ "$dx" -lt 0 ] && xdotool key --repeat $((-dx)) --delay 3 alt+Left
+    [ "$dy" -gt 0 ] && xdotool key --repeat "$dy" --delay 3 alt+Down
+    [ "$dy" -lt 0 ] && xdotool key --repeat $((-dy)) --delay 3 alt+Up
+    sleep 0.5
+}
+# Chooses the fit target in the strip's list: 0 "Disc edge", 1 "Star pair".
+target() {
+    click 264 310
+    xdotool key Home
+    [ "$1" -eq 1 ] && xdotool key Down
+    xdotool key Return
+    sleep 0.3
+}
 
 place
 click 100 14 # the Measure tab
 sleep 0.7
 place
-# A base angle of 0° 31′ (the Moon's), so that the reading shows.
-click 164 78
-xdotool key ctrl+a type 31
+# The base pair's catalogue separation as the base angle.
+click 108 78
+xdotool key ctrl+a type 5
+xdotool key Tab ctrl+a type 36
+xdotool key Tab ctrl+a type 33.4
 xdotool key Tab
 sleep 0.3
 
-# The base circle (selected at start, "Disc edge" chosen) fitted to the Moon.
+# Stellarium's default projection, so that both are read on the sky.
+click 88 369
+xdotool key Home Down Return
+sleep 0.3
+
+# The base circle to the base pair, fitted to it.
+click 290 66 # Select: Base
+shift_by $((bx - 960)) $((by - 540))
+target 1
+xdotool key alt+f
+sleep 1.5
+
+# The measure circle to its pair, fitted to it.
+click 362 66 # Select: Measure
+shift_by $((sx - 960)) $((sy - 540))
+target 1
+xdotool key alt+f
+grab "$work/pairs.png"
+strip "$work/pairs.png" "$work/pairs-strip.png"
+beside "$work/pairs.png" "$sx" "$sy" 180 "$work/pairs-strip.png" docs/fit-stars.png
+convert "$work/pairs.png" -crop "$((w + 20))x$((h + 40))+$((x - 10))+$((y - 30))" +repage -strip docs/control-window.png
+convert "$work/pairs.png" -resize 50% -strip -colors 255 docs/overlays.png
+
+# The Moon's screen, and the base circle from its pair to the Moon's limb.
+display -window root "$work/moon.png" || true
+click 290 66 # Select: Base
+shift_by $((mx - bx)) $((my - by))
+target 0
 xdotool key alt+f
 grab "$work/disc.png"
 strip "$work/disc.png" "$work/disc-strip.png"
 beside "$work/disc.png" "$mx" "$my" 260 "$work/disc-strip.png" docs/fit-disc.png
-
-# The measure circle taken 300 px right to the star pair, then fitted to it.
-click 362 66 # Select: Measure
-xdotool key --repeat 300 --delay 3 alt+Right
-sleep 0.5
-click 264 310 # the list: "Star pair"
-xdotool key Down Return
-sleep 0.3
-xdotool key alt+f
-grab "$work/stars.png"
-strip "$work/stars.png" "$work/stars-strip.png"
-beside "$work/stars.png" "$sx" "$sy" 180 "$work/stars-strip.png" docs/fit-stars.png
-
-# The whole control window, and the whole screen at half size.
-convert "$work/stars.png" -crop "480x396+$((x - 10))+$((y - 30))" +repage -strip docs/control-window.png
-convert "$work/stars.png" -resize 50% -strip -colors 255 docs/overlays.png
 echo "saved docs/control-window.png docs/overlays.png docs/fit-disc.png docs/fit-stars.png"

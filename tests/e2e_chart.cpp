@@ -5,13 +5,13 @@
 // The chart is drawn here from the projection's own formula, and the true
 // separation is the haversine of the places.
 
+#include "picturewindow.h"
 #include "regional.h"
 #include "scenes.h"
 #include "testutil.h"
 #include "windowstest.h"
 #include "xvfb.h"
 
-#include <QPainter>
 #include <QScreen>
 #include <cmath>
 #include <cstdio>
@@ -58,35 +58,21 @@ double TrueSeparation(const Star pair[2])
     return 2 * std::asin(std::sqrt(h)) * 180 / scenes::kPi;
 }
 
-class ChartWindow : public QWidget {
-public:
-    ChartWindow()
-    {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setGeometry(kChartWindow);
-        scenes::Image im(kChartWindow.width(), kChartWindow.height(), 0.05f);
-        for (const Star *pair : {kBase, kMeasured})
-            for (int i = 0; i < 2; ++i)
-                scenes::DrawStar(im, pair[i].x - kChartWindow.x(), pair[i].y - kChartWindow.y(), 1.4, 0.85);
-        image_ = QImage(im.width, im.height, QImage::Format_RGB32);
-        for (int y = 0; y < im.height; ++y)
-            for (int x = 0; x < im.width; ++x) {
-                const int g = std::clamp(int(std::lround(im.at(x, y) * 255)), 0, 255);
-                image_.setPixel(x, y, qRgb(g, g, g));
-            }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.drawImage(QPoint(0, 0), image_);
-    }
-
-private:
-    QImage image_;
-};
+// The drawn chart, as the window beneath shows it.
+QImage ChartPicture()
+{
+    scenes::Image im(kChartWindow.width(), kChartWindow.height(), 0.05f);
+    for (const Star *pair : {kBase, kMeasured})
+        for (int i = 0; i < 2; ++i)
+            scenes::DrawStar(im, pair[i].x - kChartWindow.x(), pair[i].y - kChartWindow.y(), 1.4, 0.85);
+    QImage image(im.width, im.height, QImage::Format_RGB32);
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) {
+            const int g = std::clamp(int(std::lround(im.at(x, y) * 255)), 0, 255);
+            image.setPixel(x, y, qRgb(g, g, g));
+        }
+    return image;
+}
 
 void FitSelected()
 {
@@ -116,12 +102,12 @@ private slots:
     void centreUnderAWindowManager();
 
 private:
-    ChartWindow *chart_ = nullptr;
+    PictureWindow *chart_ = nullptr;
 };
 
 void TstChartE2E::init()
 {
-    chart_ = new ChartWindow;
+    chart_ = new PictureWindow(ChartPicture(), kChartWindow);
     chart_->show();
     QVERIFY(QTest::qWaitForWindowExposed(chart_));
     CreateWindows();

@@ -60,7 +60,7 @@ private slots:
 void TstChartPage::layout()
 {
     ShowMeasurePage();
-    QCOMPARE(Form2->size(), QSize(460, 406));
+    QCOMPARE(Form2->size(), QSize(460, 480));
     QStringList items;
     for (int i = 0; i < Form2->cbProjection->count(); ++i)
         items << Form2->cbProjection->itemText(i);

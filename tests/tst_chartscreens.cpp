@@ -7,15 +7,11 @@
 
 #include "calc/reading.h"
 #include "fit/fit.h"
+#include "screencases.h"
+#include "screens.h"
 #include "sky/chartcentre.h"
 #include "sky/chartreading.h"
 
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
@@ -23,12 +19,6 @@
 #include <vector>
 
 namespace {
-const QString kScreens = QStringLiteral(ANGULON_SCREENS);
-
-struct Pair {
-    QString a, b;
-    double degrees = 0, pixels = 0;
-};
 
 // The projection a scene names; nothing for one that is not azimuthal.
 std::optional<sky::Projection> ProjectionNamed(const QString &name)
@@ -80,77 +70,63 @@ private slots:
 void TstChartScreens::starPairs_data()
 {
     QTest::addColumn<QString>("scene");
-    const QStringList scenes = QDir(kScreens).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QString &file : scenes) {
-        QFile f(kScreens + QLatin1Char('/') + file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-        if (ProjectionNamed(o.value(QStringLiteral("projection")).toString()) &&
-            !o.value(QStringLiteral("pairs")).toArray().isEmpty())
-            QTest::newRow(qPrintable(file.chopped(5))) << file.chopped(5);
+    for (const QString &name : screens::Names()) {
+        const auto s = screens::Load(name);
+        QVERIFY2(s, qPrintable(name));
+        if (ProjectionNamed(s->projection) && !s->pairs.isEmpty())
+            QTest::newRow(qPrintable(name)) << name;
     }
 }
 
 void TstChartScreens::starPairs()
 {
     QFETCH(QString, scene);
-    QFile f(kScreens + QLatin1Char('/') + scene + QStringLiteral(".json"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
-    const QImage picture = QImage(kScreens + QLatin1Char('/') + scene + QStringLiteral(".png"))
-                               .convertToFormat(QImage::Format_RGB32);
-    QVERIFY(!picture.isNull());
-    std::vector<float> grey(size_t(picture.width()) * picture.height());
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            grey[size_t(y) * picture.width() + x] = float(qGray(picture.pixel(x, y)));
-    const fit::GreyImage image{picture.width(), picture.height(), picture.width(), grey.data()};
+    QString error;
+    const auto loaded = screens::Load(scene, &error);
+    QVERIFY2(loaded, qPrintable(error));
+    const screens::Scene &o = *loaded;
+    const screencases::Screen grey = screencases::GreyScreen(o);
+    const fit::GreyImage image = grey.view();
 
     // Stellarium's window fills the screen; the picture is the part of it kept,
     // `crop` from its corner, and every place below is in the picture's pixels.
-    const QJsonObject screen = o.value(QStringLiteral("screen")).toObject();
-    const QJsonObject kept = o.value(QStringLiteral("image")).toObject();
-    const QRect window(-kept.value(QStringLiteral("crop_x")).toInt(), -kept.value(QStringLiteral("crop_y")).toInt(),
-                       screen.value(QStringLiteral("width")).toInt(), screen.value(QStringLiteral("height")).toInt());
-    QCOMPARE(picture.size(), QSize(kept.value(QStringLiteral("width")).toInt(), kept.value(QStringLiteral("height")).toInt()));
-    QVERIFY(window.contains(QRect(QPoint(), picture.size())));
+    const QRect window(-o.cropX, -o.cropY, o.screenWidth, o.screenHeight);
+    QVERIFY(window.contains(QRect(QPoint(), o.image.size())));
     const QPoint middle = sky::Middle(window);
-    const sky::Chart chart{*ProjectionNamed(o.value(QStringLiteral("projection")).toString()),
+    const sky::Chart chart{*ProjectionNamed(o.projection),
                            {static_cast<long double>(middle.x()), static_cast<long double>(middle.y())}};
 
     std::map<QString, QPointF> drawn;
-    for (const QJsonValue &s : o.value(QStringLiteral("stars")).toArray())
-        drawn[s[QStringLiteral("name")].toString()] = {s[QStringLiteral("x")].toDouble(), s[QStringLiteral("y")].toDouble()};
+    for (const screens::Star &s : o.stars)
+        drawn[s.name] = {s.x, s.y};
     const QRectF central(window.x() + window.width() * 0.05, window.y() + window.height() * 0.05, window.width() * 0.9,
                          window.height() * 0.9);
-    std::vector<Pair> pairs;
-    for (const QJsonValue &p : o.value(QStringLiteral("pairs")).toArray()) {
-        const Pair pair{p[QStringLiteral("a")].toString(), p[QStringLiteral("b")].toString(),
-                        p[QStringLiteral("separation_deg")].toDouble(), p[QStringLiteral("separation_px")].toDouble()};
-        if (pair.pixels >= 80 && central.contains(drawn[pair.a]) && central.contains(drawn[pair.b]))
+    std::vector<screens::Pair> pairs;
+    for (const screens::Pair &pair : o.pairs) {
+        if (pair.separationPx >= 80 && central.contains(drawn[pair.a]) && central.contains(drawn[pair.b]))
             pairs.push_back(pair);
     }
     QVERIFY2(pairs.size() >= 2, "a base and a pair to measure");
-    const auto midpointOff = [&](const Pair &p) {
+    const auto midpointOff = [&](const screens::Pair &p) {
         const QPointF m = (drawn[p.a] + drawn[p.b]) / 2 - QPointF(middle);
         return std::hypot(m.x(), m.y());
     };
-    std::sort(pairs.begin(), pairs.end(), [&](const Pair &x, const Pair &y) { return midpointOff(x) < midpointOff(y); });
+    std::sort(pairs.begin(), pairs.end(), [&](const screens::Pair &x, const screens::Pair &y) { return midpointOff(x) < midpointOff(y); });
 
-    const long double baseDegrees = std::nearbyintl(pairs[0].degrees * 36000.0L) / 36000.0L;
+    const long double baseDegrees = std::nearbyintl(pairs[0].separationDeg * 36000.0L) / 36000.0L;
     // With the stars where the planetarium drew them: what the chart alone leaves.
     const auto pt = [&](const QString &n) { return sky::Point{drawn[n].x(), drawn[n].y()}; };
-    const auto drawnPair = [&](const Pair &p) {
+    const auto drawnPair = [&](const screens::Pair &p) {
         return sky::ChartObject{{}, 0, std::array<sky::Point, 2>{pt(p.a), pt(p.b)}};
     };
     double worstFromTruth = 0, worstPlainFromDrawn = 0, worstSway = 0;
     for (size_t i = 1; i < pairs.size(); ++i) {
         const auto r = sky::Read(chart, drawnPair(pairs[0]), baseDegrees, drawnPair(pairs[i]), 0, std::nullopt);
         QVERIFY(r);
-        worstFromTruth = std::max(worstFromTruth, 100 * std::fabs(double(r->degrees) / pairs[i].degrees - 1));
+        worstFromTruth = std::max(worstFromTruth, 100 * std::fabs(double(r->degrees) / pairs[i].separationDeg - 1));
         worstSway = std::max(worstSway, double(100 * r->centreChange / r->degrees));
-        const double plainFromDrawn = double(baseDegrees) * pairs[i].pixels / pairs[0].pixels;
-        worstPlainFromDrawn = std::max(worstPlainFromDrawn, 100 * std::fabs(plainFromDrawn / pairs[i].degrees - 1));
+        const double plainFromDrawn = double(baseDegrees) * pairs[i].separationPx / pairs[0].separationPx;
+        worstPlainFromDrawn = std::max(worstPlainFromDrawn, 100 * std::fabs(plainFromDrawn / pairs[i].separationDeg - 1));
     }
 
     // With both circles fitted: the base is the pair nearest the centre that the fit finds.
@@ -162,7 +138,7 @@ void TstChartScreens::starPairs()
     for (size_t i = 0; base && i < pairs.size(); ++i) {
         if (i == first)
             continue;
-        const long double fittedBase = std::nearbyintl(pairs[first].degrees * 36000.0L) / 36000.0L;
+        const long double fittedBase = std::nearbyintl(pairs[first].separationDeg * 36000.0L) / 36000.0L;
         const auto m = Fit(image, drawn[pairs[i].a], drawn[pairs[i].b]);
         if (!m) {
             ++t.unfitted;
@@ -172,24 +148,23 @@ void TstChartScreens::starPairs()
         const auto u = reading::Uncertainty(fittedBase, base->diameter, m->diameter);
         const auto r = sky::Read(chart, base->object, fittedBase, m->object, plain, u);
         QVERIFY(r && r->uncertainty);
-        const double error = double(r->degrees) - pairs[i].degrees;
-        const double percent = 100 * std::fabs(error) / pairs[i].degrees;
+        const double error = double(r->degrees) - pairs[i].separationDeg;
+        const double percent = 100 * std::fabs(error) / pairs[i].separationDeg;
         ++t.pairs;
         t.within += percent <= 0.05;
         t.covered += std::fabs(error) <= double(*r->uncertainty);
         t.worst = std::max(t.worst, percent);
         t.sumSquares += percent * percent;
-        t.worstPlain = std::max(t.worstPlain, 100 * std::fabs(double(plain) / pairs[i].degrees - 1));
+        t.worstPlain = std::max(t.worstPlain, 100 * std::fabs(double(plain) / pairs[i].separationDeg - 1));
         std::printf("%s %s-%s %.2f deg %.0f px: corrected %+.4f %% (± %.4f %%), plain %+.3f %%\n", qPrintable(scene),
-                    qPrintable(pairs[i].a), qPrintable(pairs[i].b), pairs[i].degrees, pairs[i].pixels,
-                    100 * error / pairs[i].degrees, double(100 * *r->uncertainty / r->degrees),
-                    100 * (double(plain) / pairs[i].degrees - 1));
+                    qPrintable(pairs[i].a), qPrintable(pairs[i].b), pairs[i].separationDeg, pairs[i].separationPx,
+                    100 * error / pairs[i].separationDeg, double(100 * *r->uncertainty / r->degrees),
+                    100 * (double(plain) / pairs[i].separationDeg - 1));
     }
     std::printf("SCENE %s (%s %.0f deg, %s): %zu pairs; drawn places: corrected worst %.5f %%, centre sway worst "
                 "%.3f %%, plain worst %.2f %%; fitted (%s): %d pairs, %d not; corrected worst %.4f %%, rms %.4f %%, "
                 "within 0.05 %% %d/%d, ± covers %d/%d; plain worst %.2f %%\n",
-                qPrintable(scene), qPrintable(o.value(QStringLiteral("projection")).toString()),
-                o.value(QStringLiteral("fov_deg")).toDouble(), qPrintable(o.value(QStringLiteral("half")).toString()),
+                qPrintable(scene), qPrintable(o.projection), o.fovDeg, qPrintable(o.half),
                 pairs.size() - 1, worstFromTruth, worstSway, worstPlainFromDrawn,
                 base ? "base fitted" : "no base fitted", t.pairs, t.unfitted, t.worst,
                 std::sqrt(t.sumSquares / std::max(1, t.pairs)), t.within, t.pairs, t.covered, t.pairs, t.worstPlain);

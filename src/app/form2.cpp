@@ -15,8 +15,9 @@ namespace {
 // Geometry of the control window and its tab control.
 constexpr int kClientWidth = 460;
 // 298 and a strip below the Measure page's controls for the circles' sizes and
-// the fit, and the chart's row below it, which fit nowhere else without moving a control.
-constexpr int kClientHeight = 406;
+// the fit, the chart's row below it, and Solve chart with its two lines below
+// that, which fit nowhere else without moving a control.
+constexpr int kClientHeight = 480;
 constexpr int kTabTop = 3;
 constexpr int kTabWidth = 470;
 constexpr int kTabStripHeight = 23;

@@ -20,12 +20,17 @@
 #include "overlay/geometry.h"
 #include "screen/ringcheck.h"
 #include "sky/chartreading.h"
+#include "sky/chartsolve.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class ScreenReader;
+namespace overlay {
+class KeepAbove;
+}
 class TOverlayForm;
 class TSkyDialog;
 
@@ -79,6 +84,14 @@ public:
     QCheckBox *cbMoveCentre; // the arrows and Alt+arrow move the centre's cross instead of a circle
     QPushButton *btnResetCentre;
     QLabel *lblChartCentre;
+    // Solving the chart from its own stars (sky/solvepage.cpp): the button
+    // (Cancel while solve-field runs), the solution or why there is none, and
+    // while solved the base circle's own angle beside the base angle and the
+    // circles' places on the sky.
+    QPushButton *btnSolveChart;
+    QLabel *lblChartSolution;
+    QLabel *lblBaseOnSky;
+    QLabel *lblSkyPlaces;
 
     // ---- Compare page
     QFrame *Panel1;
@@ -216,6 +229,11 @@ public:
     void CrossStepped();
     // Clear: "Photo", the default centre, the cross hidden.
     void ClearChart();
+    // Solve chart (sky/solvepage.cpp): reads the window beneath the base
+    // circle and runs solve-field on it; Cancel while it runs.
+    void btnSolveChartClick(QObject *Sender);
+    // The solution dropped: by Clear, or a projection chosen by hand.
+    void DropSolution();
 
     // ---- Compare page (compare/comparepage.cpp)
     void ComboBox1Change(QObject *Sender);
@@ -266,6 +284,20 @@ private:
     // Reads the square beneath the circle being fitted.
     void ReadForFit();
     void BuildChartRow();
+    void BuildSolveRow();
+    // The picture beneath the base circle has been read (or could not be).
+    void SolvePictureRead(const QImage &image, const QString &error);
+    // solve-field has ended; `crashed` when it did not end by itself.
+    void SolveFieldEnded(bool crashed);
+    // Chart mode set from the solution: the projection, the centre, the scale.
+    void ApplySolution();
+    // While solved: the base circle's own angle and the circles' places on the sky.
+    void ShowSkyPlaces();
+    // A circle's centre on the sky, and a star pair's position angle, while solved.
+    std::optional<std::pair<double, double>> SkyPlaceOf(int circle) const;
+    std::optional<double> PairPositionAngle() const;
+    // What Copy reading adds while solved.
+    QString SolvedClipboardAdditions() const;
     // lblChartCentre and the centre's controls, while a projection is chosen.
     void ShowChartCentre();
     // The centre of the window beneath the base circle, or of its screen.
@@ -329,6 +361,8 @@ private:
 
     // The box whose Enter handler ran last.
     QLineEdit *enteredBox_ = nullptr;
+    // "Stay on top" over a full-screen window; made at the first tick.
+    overlay::KeepAbove *keepAbove_ = nullptr;
     // The text each length box had when it last got the focus.
     QString distanceEntryText_ = QStringLiteral("0");
     QString sizeEntryText_ = QStringLiteral("0");
@@ -341,6 +375,11 @@ private:
         bool charted = false; // taken back onto the sky
     } shownReading_;
     sky::CentreSource centreSource_ = sky::CentreSource::WindowBeneath;
+    // Solve chart: the run under way and the solution in force (desktop,
+    // logical pixels); it holds for the picture as it was when solved.
+    struct SolveRun;
+    std::shared_ptr<SolveRun> solveRun_; // shared: its type is known only in solvepage.cpp
+    std::optional<sky::Solution> solution_;
 
     // What a fit left for each circle: its fitted diameter (logical pixels,
     // with the fit's standard error), its centre and a star pair's two stars

@@ -2,6 +2,7 @@
 
 #include "app/angulon.h"
 #include "compare/comparison.h"
+#include "overlay/keepabove.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -161,9 +162,13 @@ void TForm2::cbExtraChange(QObject *)
 void TForm2::CheckBox1Change(QObject *)
 {
     const bool onTop = MainForm->windowHandle() && (MainForm->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-    for (QWidget *w : {static_cast<QWidget *>(MainForm), static_cast<QWidget *>(this),
-                       static_cast<QWidget *>(MeasureForm), static_cast<QWidget *>(CompareForm),
-                       static_cast<QWidget *>(CrossForm)}) {
+    const QList<QWidget *> windows{MainForm, this, MeasureForm, CompareForm, CrossForm};
+    if (!keepAbove_)
+        keepAbove_ = new overlay::KeepAbove(this, windows);
+    // Before the styles change: openbox sets a window's layer when its style
+    // changes, and the window must no longer belong to a full-screen one then.
+    keepAbove_->SetOn(!onTop);
+    for (QWidget *w : windows) {
         // Through the native window: QWidget::setWindowFlag would recreate it and blink.
         if (!w->windowHandle())
             w->winId();

@@ -487,6 +487,7 @@ void TForm2::CalcMeasuredAngle()
     lblMeasuredUncertainty->setText(reading::UncertaintyCaption(
         m, u, DecimalSymbol, charted ? reading::Percent::TwoSignificant : reading::Percent::OneDecimal));
     shownReading_ = {m, u, charted};
+    ShowSkyPlaces();
 }
 
 void TForm2::btnCopyReadingClick(QObject *)

@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <cstring>
 #include <vector>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -87,13 +86,6 @@ QString X11WindowManagerName()
     xcb_connection_t *c = screen::XConnection();
     if (!c)
         return {};
-    const auto atom = [c](const char *name) {
-        xcb_intern_atom_reply_t *r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    };
     const auto property = [c](xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
         QByteArray value;
         if (xcb_get_property_reply_t *r =
@@ -104,12 +96,10 @@ QString X11WindowManagerName()
         return value;
     };
     const xcb_window_t root = screen::XScreen(c)->root;
-    const QByteArray check = property(root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (check.size() != sizeof(xcb_window_t))
+    const auto check = screen::XValues(c, root, screen::XAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != 1)
         return {};
-    xcb_window_t wm;
-    std::memcpy(&wm, check.constData(), sizeof wm);
-    return QString::fromUtf8(property(wm, atom("_NET_WM_NAME"), atom("UTF8_STRING")));
+    return QString::fromUtf8(property(check[0], screen::XAtom(c, "_NET_WM_NAME"), screen::XAtom(c, "UTF8_STRING")));
 }
 
 } // namespace overlay

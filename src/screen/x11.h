@@ -2,6 +2,8 @@
 // The program's connection to the X server, shared by the shapes of the
 // overlays and the reading of the screen.
 
+#include <cstdint>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace screen {
@@ -12,5 +14,12 @@ xcb_connection_t *XConnection();
 
 // The screen of the display the connection was opened on.
 xcb_screen_t *XScreen(xcb_connection_t *c);
+
+// The atom of a name, made if the server has none yet.
+xcb_atom_t XAtom(xcb_connection_t *c, const char *name);
+
+// A window's property of 32-bit values of the type (windows, atoms);
+// empty when it has none or one of another type.
+std::vector<std::uint32_t> XValues(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
 
 } // namespace screen

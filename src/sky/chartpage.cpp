@@ -10,6 +10,8 @@
 #include "sky/crossform.h"
 #include "sky/windowbeneath.h"
 
+#include <numbers>
+
 namespace {
 TOverlayForm *Overlay(int circle)
 {
@@ -40,6 +42,7 @@ void TForm2::BuildChartRow()
     lblChartCentre = MakeLabel(p, "lblChartCentre", QString(), 13, 358, 440, 16);
     Wire(cbProjection, &QComboBox::activated, &TForm2::cbProjectionChange);
     Wire(btnResetCentre, &QPushButton::clicked, &TForm2::btnResetCentreClick);
+    BuildSolveRow();
     ShowChartCentre();
 }
 
@@ -55,6 +58,8 @@ void TForm2::ShowChartCentre()
 
 void TForm2::cbProjectionChange(QObject *)
 {
+    // A projection chosen by hand is no longer the solved chart's.
+    DropSolution();
     const bool chart = sky::ProjectionOfItem(cbProjection->currentIndex()).has_value();
     // A centre the user set holds across a change of projection.
     if (chart && centreSource_ != sky::CentreSource::ByHand)
@@ -91,8 +96,8 @@ void TForm2::ChartCircleChanged(int circle)
 {
     if (!sky::ProjectionOfItem(cbProjection->currentIndex()))
         return;
-    // The window beneath may be another one now.
-    if (circle == kBaseCircle && centreSource_ != sky::CentreSource::ByHand) {
+    // The window beneath may be another one now; a solved chart keeps its centre.
+    if (circle == kBaseCircle && centreSource_ != sky::CentreSource::ByHand && !solution_) {
         SetDefaultCentre();
         ShowChartCentre();
     }
@@ -108,6 +113,7 @@ void TForm2::CrossStepped()
 
 void TForm2::ClearChart()
 {
+    DropSolution();
     cbProjection->setCurrentIndex(0);
     cbMoveCentre->setChecked(false);
     centreSource_ = sky::CentreSource::WindowBeneath;
@@ -139,6 +145,18 @@ std::optional<sky::Reading> TForm2::ChartReading(long double baseDegrees, long d
     const auto projection = sky::ProjectionOfItem(cbProjection->currentIndex());
     if (!projection || !CrossForm)
         return std::nullopt;
+    if (solution_) {
+        // The measure object's angle on the sky, whatever the base angle says.
+        const sky::ChartModel &m = solution_->model;
+        const auto radians = sky::Subtends({m.projection, {m.centreX, m.centreY}}, ChartObjectOf(kMeasureCircle), m.scale);
+        if (!radians)
+            return std::nullopt;
+        const long double degrees = *radians * 180 / std::numbers::pi_v<long double>;
+        std::optional<long double> u;
+        if (plainUncertainty && plain > 0)
+            u = *plainUncertainty * degrees / plain;
+        return sky::Reading{degrees, 0, u};
+    }
     const QPoint c = CrossForm->Centre();
     const sky::Chart chart{*projection, {static_cast<long double>(c.x()), static_cast<long double>(c.y())}};
     return sky::Read(chart, ChartObjectOf(kBaseCircle), baseDegrees, ChartObjectOf(kMeasureCircle), plain,
@@ -150,6 +168,7 @@ QString TForm2::ChartClipboardLine() const
     const auto projection = sky::ProjectionOfItem(cbProjection->currentIndex());
     if (!projection || !shownReading_.charted)
         return reading::ClipboardLine(shownReading_.measured, shownReading_.uncertainty, DecimalSymbol);
-    return sky::ClipboardLine(shownReading_.measured, shownReading_.uncertainty, DecimalSymbol, *projection,
-                              CrossForm->Centre());
+    const QString line = sky::ClipboardLine(shownReading_.measured, shownReading_.uncertainty, DecimalSymbol,
+                                            *projection, CrossForm->Centre());
+    return solution_ ? line + SolvedClipboardAdditions() : line;
 }

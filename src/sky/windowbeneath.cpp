@@ -80,7 +80,16 @@ QList<quint32> Ids(const QList<QWidget *> &windows)
 }
 } // namespace
 
-std::optional<QPoint> MiddleOfWindowBeneath(QPoint point, const QList<QWidget *> &own)
+// The window beneath `point` in device pixels, with the point there and the
+// scale of the screen it lies on.
+namespace {
+struct Beneath {
+    QRect window;
+    QPoint device;
+    qreal ratio = 1;
+};
+
+std::optional<Beneath> FindBeneath(QPoint point, const QList<QWidget *> &own)
 {
     if (screen::OnWaylandDesktop())
         return std::nullopt;
@@ -88,22 +97,52 @@ std::optional<QPoint> MiddleOfWindowBeneath(QPoint point, const QList<QWidget *>
     if (!c)
         return std::nullopt;
     const xcb_window_t root = screen::XScreen(c)->root;
-    qreal ratio = 1;
-    const QPoint device = screen::ToDevice(QRect(point, QSize(1, 1)), &ratio).topLeft();
-    const auto window = WindowAt(Places(c, root, Stacking(c, root)), device, Ids(own));
+    Beneath b;
+    b.device = screen::ToDevice(QRect(point, QSize(1, 1)), &b.ratio).topLeft();
+    const auto window = WindowAt(Places(c, root, Stacking(c, root)), b.device, Ids(own));
     if (!window)
         return std::nullopt;
-    // Back to logical pixels by the scale of the screen the point lies on.
-    const QPoint offset = Middle(*window) - device;
-    return point + QPoint(qRound(offset.x() / ratio), qRound(offset.y() / ratio));
+    b.window = *window;
+    return b;
 }
 
-QPoint MiddleOfScreenAt(QPoint point)
+// A device point back to logical pixels around `point`, by the scale of its screen.
+QPoint Logical(QPoint point, const Beneath &b, QPoint device)
+{
+    const QPoint offset = device - b.device;
+    return point + QPoint(qRound(offset.x() / b.ratio), qRound(offset.y() / b.ratio));
+}
+
+} // namespace
+
+std::optional<QRect> WindowBeneath(QPoint point, const QList<QWidget *> &own)
+{
+    const auto b = FindBeneath(point, own);
+    if (!b)
+        return std::nullopt;
+    return QRect(Logical(point, *b, b->window.topLeft()),
+                 QSize(qRound(b->window.width() / b->ratio), qRound(b->window.height() / b->ratio)));
+}
+
+std::optional<QPoint> MiddleOfWindowBeneath(QPoint point, const QList<QWidget *> &own)
+{
+    const auto b = FindBeneath(point, own);
+    if (!b)
+        return std::nullopt;
+    return Logical(point, *b, Middle(b->window));
+}
+
+QRect ScreenAt(QPoint point)
 {
     const QScreen *s = QGuiApplication::screenAt(point);
     if (!s)
         s = QGuiApplication::primaryScreen();
-    return Middle(s->geometry());
+    return s->geometry();
+}
+
+QPoint MiddleOfScreenAt(QPoint point)
+{
+    return Middle(ScreenAt(point));
 }
 
 } // namespace sky

@@ -4,11 +4,16 @@
 
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <optional>
 
 class QWidget;
 
 namespace sky {
+
+// The top-level window under `point` (logical pixels of the desktop) that is
+// none of `own`, in logical pixels; nothing as for its middle, below.
+std::optional<QRect> WindowBeneath(QPoint point, const QList<QWidget *> &own);
 
 // The middle of the top-level window under `point` (logical pixels of the
 // desktop) that is none of `own`, in logical pixels; nothing
@@ -16,7 +21,8 @@ namespace sky {
 // XWayland sees only its own clients) or when no other window is there.
 std::optional<QPoint> MiddleOfWindowBeneath(QPoint point, const QList<QWidget *> &own);
 
-// The middle of the screen that holds `point` (or the primary screen).
+// The screen that holds `point` (or the primary screen), and its middle.
+QRect ScreenAt(QPoint point);
 QPoint MiddleOfScreenAt(QPoint point);
 
 } // namespace sky

@@ -1,22 +1,14 @@
 #pragma once
-// Fit cases on real planetarium screens: each scene's PNG and its truth
-// (JSON: the stars' and discs' places in pixels, the pairs to measure), and
-// rough starts over them as a user would place a circle: size 0.85 to 1.15 of
-// the object's, centre off by up to a tenth of its radius. Read with Qt Gui;
-// the grey values are the screen reader's (Rec. 601 luma of 8-bit sRGB).
+// Fit cases on real planetarium screens (screens.h loads them): each scene's
+// grey values and the objects to fit, and rough starts over them as a user
+// would place a circle: size 0.85 to 1.15 of the object's, centre off by up to
+// a tenth of its radius. The grey values are the screen reader's (Rec. 601
+// luma of 8-bit sRGB).
 
 #include "fit/fit.h"
-
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
+#include "screens.h"
 
 #include <cmath>
-#include <map>
 #include <random>
 #include <vector>
 
@@ -38,56 +30,45 @@ struct Case {
     double truth() const { return disc ? diameter : std::hypot(x2 - x1, y2 - y1); }
 };
 
-inline bool LoadScreen(const QString &png, Screen &s)
+inline Screen GreyScreen(const screens::Scene &scene)
 {
-    QImage im(png);
-    if (im.isNull())
-        return false;
-    im = im.convertToFormat(QImage::Format_RGB32);
-    s.width = im.width();
-    s.height = im.height();
-    s.grey.resize(std::size_t(s.width) * s.height);
+    Screen s{scene.name, scene.half, scene.style, scene.image.width(), scene.image.height(), {}};
+    s.grey.reserve(std::size_t(s.width) * s.height);
     for (int y = 0; y < s.height; ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(im.constScanLine(y));
+        const QRgb *line = reinterpret_cast<const QRgb *>(scene.image.constScanLine(y));
         for (int x = 0; x < s.width; ++x)
-            s.grey[std::size_t(y) * s.width + x] =
-                0.299f * float(qRed(line[x])) + 0.587f * float(qGreen(line[x])) + 0.114f * float(qBlue(line[x]));
+            s.grey.push_back(0.299f * float(qRed(line[x])) + 0.587f * float(qGreen(line[x])) +
+                             0.114f * float(qBlue(line[x])));
     }
-    return true;
+    return s;
 }
 
-// The cases of one scene's truth file.
-inline std::vector<Case> LoadCases(const QJsonObject &t)
+// The pairs and discs of one scene.
+inline std::vector<Case> Cases(const screens::Scene &scene)
 {
     std::vector<Case> cases;
-    const QString scene = t.value("scene").toString();
-    std::map<QString, QJsonObject> stars;
-    for (const QJsonValue &v : t.value("stars").toArray())
-        stars[v.toObject().value("name").toString()] = v.toObject();
-    for (const QJsonValue &v : t.value("pairs").toArray()) {
-        const QJsonObject p = v.toObject();
-        const QJsonObject a = stars[p.value("a").toString()], b = stars[p.value("b").toString()];
-        if (a.isEmpty() || b.isEmpty())
+    for (const screens::Pair &p : scene.pairs) {
+        const screens::Star *a = scene.FindStar(p.a), *b = scene.FindStar(p.b);
+        if (!a || !b)
             continue;
         Case c;
-        c.scene = scene;
-        c.what = p.value("kind").toString() + " pair " + p.value("a").toString() + "-" + p.value("b").toString();
-        c.x1 = a.value("x").toDouble();
-        c.y1 = a.value("y").toDouble();
-        c.x2 = b.value("x").toDouble();
-        c.y2 = b.value("y").toDouble();
+        c.scene = scene.name;
+        c.what = p.kind + " pair " + p.a + "-" + p.b;
+        c.x1 = a->x;
+        c.y1 = a->y;
+        c.x2 = b->x;
+        c.y2 = b->y;
         cases.push_back(c);
     }
-    for (const QJsonValue &v : t.value("discs").toArray()) {
-        const QJsonObject d = v.toObject();
+    for (const screens::Disc &d : scene.discs) {
         Case c;
-        c.scene = scene;
-        c.what = d.value("name").toString();
+        c.scene = scene.name;
+        c.what = d.name;
         c.disc = true;
-        c.cx = d.value("x").toDouble();
-        c.cy = d.value("y").toDouble();
-        c.diameter = d.value("equatorial_diameter_px").toDouble(d.value("diameter_px").toDouble());
-        c.polar = d.value("polar_diameter_px").toDouble(0);
+        c.cx = d.x;
+        c.cy = d.y;
+        c.diameter = d.equatorialPx > 0 ? d.equatorialPx : d.diameterPx;
+        c.polar = d.polarPx;
         cases.push_back(c);
     }
     return cases;
@@ -98,26 +79,13 @@ struct Scene {
     std::vector<Case> cases;
 };
 
-// Every scene of a folder (NAME.png beside NAME.json) of the given half, or of both when half is empty.
+// Every scene of a folder of the given half, or of both when half is empty.
 inline std::vector<Scene> LoadFolder(const QString &folder, const QString &half = {})
 {
     std::vector<Scene> scenes;
-    const QDir dir(folder);
-    for (const QString &json : dir.entryList({"*.json"}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(json));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QJsonObject t = QJsonDocument::fromJson(f.readAll()).object();
-        if (!half.isEmpty() && t.value("half").toString() != half)
-            continue;
-        Scene s;
-        if (!LoadScreen(dir.filePath(json.chopped(5) + ".png"), s.screen))
-            continue;
-        s.screen.name = t.value("scene").toString();
-        s.screen.half = t.value("half").toString();
-        s.screen.style = t.value("style").toString();
-        s.cases = LoadCases(t);
-        scenes.push_back(std::move(s));
+    for (const QString &name : screens::Names(half, folder)) {
+        if (const auto scene = screens::Load(name, nullptr, folder))
+            scenes.push_back({GreyScreen(*scene), Cases(*scene)});
     }
     return scenes;
 }

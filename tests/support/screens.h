@@ -102,34 +102,21 @@ struct Scene {
                 return &s;
         return nullptr;
     }
-
-    // Mean of R, G and B per pixel (0-255), row by row, for fit::GreyImage.
-    std::vector<float> GreyValues() const
-    {
-        std::vector<float> v;
-        v.reserve(std::size_t(image.width()) * image.height());
-        for (int y = 0; y < image.height(); ++y) {
-            const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                v.push_back(float(qRed(row[x]) + qGreen(row[x]) + qBlue(row[x])) / 3.0f);
-        }
-        return v;
-    }
 };
 
 inline QString Dir() { return QStringLiteral(ANGULON_SCREENS_DIR); }
 
-// The scenes' names, all or those of one half ("tune" or "report").
-inline QStringList Names(const QString &half = {})
+// The scenes' names in a folder, all or those of one half ("tune" or "report").
+inline QStringList Names(const QString &half = {}, const QString &folder = Dir())
 {
     QStringList names;
-    const QStringList files = QDir(Dir()).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     for (const QString &f : files) {
         const QString name = f.chopped(5);
         if (half.isEmpty())
             names << name;
         else {
-            QFile file(QDir(Dir()).filePath(f));
+            QFile file(QDir(folder).filePath(f));
             if (file.open(QIODevice::ReadOnly) &&
                 QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("half")).toString() == half)
                 names << name;
@@ -147,10 +134,10 @@ inline QJsonArray Arr(const QJsonObject &o, const char *key) { return o.value(QL
 
 // A scene's picture and truth; nothing, with the reason in *error, when
 // either file is missing or unreadable.
-inline std::optional<Scene> Load(const QString &name, QString *error = nullptr)
+inline std::optional<Scene> Load(const QString &name, QString *error = nullptr, const QString &folder = Dir())
 {
     using namespace detail;
-    const QDir dir(Dir());
+    const QDir dir(folder);
     auto fail = [&](const QString &why) {
         if (error)
             *error = name + QLatin1String(": ") + why;
