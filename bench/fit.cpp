@@ -2,8 +2,8 @@
 // per kind of scene the rms and worst error of the diameter (or of the star
 // separation), the scenes it refused, false fits on images with nothing to
 // fit, and the time of the fit alone on 2000 x 2000 and 500 x 500 images.
-// Then the real-screen table: rough starts over the star pairs of the
-// planetarium screens held out from tuning ("report" half).
+// Then the real-screen table: rough starts over the star pairs and discs of
+// the planetarium screens held out from tuning ("report" half).
 //   bench_fit [scenes per kind] [seed] [screens folder]
 //   (default 200, 20261216 and the source tree's tests/data/screens)
 
@@ -96,7 +96,9 @@ struct ScreenTally {
     int starts = 0, right = 0, refused = 0, wrong = 0, within = 0, honest = 0, far = 0;
     double sum2 = 0, worst = 0;
     std::vector<std::string> wrongs;
-    void add(const screencases::Tried &t, double bound, const std::string &what)
+    // off: how far the fit is from the truth against the bound; the
+    // diameter's error when not given.
+    void add(const screencases::Tried &t, double bound, const std::string &what, double off = -1)
     {
         ++starts;
         if (t.verdict == screencases::Verdict::Refused) {
@@ -110,7 +112,7 @@ struct ScreenTally {
             return;
         }
         ++right;
-        within += std::abs(t.error) <= bound;
+        within += (off >= 0 ? off : std::abs(t.error)) <= bound;
         honest += t.honest();
         far += std::abs(t.error) > 5 * t.reported && std::abs(t.error) > 0.05;
         sum2 += t.error * t.error;
@@ -152,6 +154,55 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
         }
     defaultPairs.print("<=0.15");
     plainPairs.print("<=0.15");
+
+    // Discs: the limb within 0.3 px all round (centre and radius); an oblate
+    // planet's equatorial diameter within 0.5 px.
+    ScreenTally discs{"discs, the limb"}, oblate{"oblate planets, equatorial diameter"};
+    for (const auto &scene : scenes)
+        for (const auto &c : scene.cases) {
+            if (!c.disc)
+                continue;
+            for (int i = 0; i < kStarts; ++i) {
+                const auto tried = screencases::Try(scene.screen, c, screencases::RoughStart(c, rng));
+                const std::string what = Describe("%s %s: error %.2f said %.2f, centre %.2f off", qPrintable(c.scene),
+                                                  qPrintable(c.what), tried.error, tried.reported, tried.centre);
+                if (c.polar > 0)
+                    oblate.add(tried, 0.5, what);
+                else
+                    discs.add(tried, 0.3, what, tried.centre + std::abs(tried.error) / 2);
+            }
+        }
+    discs.print("<=0.3");
+    oblate.print("<=0.5");
+
+    // A 2000 x 2000 read around the largest disc held out, on its own ground.
+    const screencases::Scene *largest = nullptr;
+    for (const auto &scene : scenes)
+        for (const auto &c : scene.cases)
+            if (c.disc && (!largest || scene.screen.width * scene.screen.height >
+                                           largest->screen.width * largest->screen.height))
+                largest = &scene;
+    if (largest) {
+        const auto &src = largest->screen;
+        const int x0 = (2000 - src.width) / 2, y0 = (2000 - src.height) / 2;
+        scenes::Image big(2000, 2000, src.grey[0]);
+        for (int y = 0; y < src.height; ++y)
+            for (int x = 0; x < src.width; ++x)
+                big.at(x0 + x, y0 + y) = src.grey[std::size_t(y) * src.width + x];
+        screencases::Case c;
+        for (const auto &d : largest->cases)
+            if (d.disc)
+                c = d;
+        c.cx += x0;
+        c.cy += y0;
+        using clock = std::chrono::steady_clock;
+        PrintTimes(Describe("disc edge, 2000 x 2000 (%s)", qPrintable(src.name)).c_str(), Times(40, [&](int) {
+                       const fit::Circle start = screencases::RoughStart(c, rng);
+                       const auto t0 = clock::now();
+                       fit::FitDiscEdge(big.view(), start);
+                       return Ms(clock::now() - t0);
+                   }));
+    }
 
     // A 2000 x 2000 read of a default star field (the screen mirrored to
     // fill it), a circle across most of it: star detection in the whole field.

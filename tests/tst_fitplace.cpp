@@ -96,6 +96,10 @@ void TstFitPlace::lines_data()
                                      << QStringLiteral("Base circle: disc edge, diameter 194.80 \u00b1 0.03 px");
     QTest::newRow("stars, comma") << fitreport::Fitted(false, Target::StarPair, 100.604, 0.0249, QLatin1Char(','))
                                   << QStringLiteral("Measure circle: star pair, separation 100,60 \u00b1 0,02 px");
+    QTest::newRow("oblate disc") << fitreport::FittedOblate(true, 119.5249, 0.0451, 111.916, QLatin1Char('.'))
+                                 << QStringLiteral("Base circle: disc edge, equatorial diameter 119.52 \u00b1 0.05 px, polar 111.92 px");
+    QTest::newRow("oblate disc, comma") << fitreport::FittedOblate(false, 240, 0.104, 224.5, QLatin1Char(','))
+                                        << QStringLiteral("Measure circle: disc edge, equatorial diameter 240,00 \u00b1 0,10 px, polar 224,50 px");
     QTest::newRow("no disc") << fitreport::NothingFound(true, Target::DiscEdge)
                              << QStringLiteral("Base circle: no disc edge found near the circle.");
     QTest::newRow("no stars") << fitreport::NothingFound(false, Target::StarPair)

@@ -274,7 +274,7 @@ int BestThreePointCircle(const EdgeCandidates &ec, const Circle &start, double r
 
 } // namespace
 
-std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
+std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start, double band)
 {
     const CoarseRays g(start);
     const double r0 = g.r0;
@@ -302,7 +302,7 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
     const int minInliers = std::max(kMinInliers, int(kMinInlierShare * std::max(validRays, rays / 2)));
     // An edge on the circle lies within 3/4 of a sample step of it (the
     // peak's interpolation is good to that), and 0.4 px at least.
-    const double tol = std::max(0.4, 0.75 * g.h);
+    const double tol = std::max({0.4, 0.75 * g.h, band * r0});
     ec.tol = tol;
     ec.findStrongest();
 
@@ -311,7 +311,7 @@ std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start)
     if (BestThreePointCircle(ec, start, r0, minInliers, bestP, bx, by, br) < minInliers)
         return std::nullopt;
 
-    CoarseFit f{bx, by, br, bestP == 0 ? 1 : -1, std::vector<char>(rays, 0), rays, tol, noise};
+    CoarseFit f{bx, by, br, bestP == 0 ? 1 : -1, std::vector<char>(rays, 0), rays, tol, noise, span};
     for (int round = 0; round < 2; ++round) {
         std::vector<Point> pts;
         ec.inliers(bestP, f.cx, f.cy, f.r, 1, &pts, nullptr);

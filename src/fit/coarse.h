@@ -23,9 +23,12 @@ struct CoarseFit {
     int rays;
     double tol;   // px: how far off the circle an edge still counts
     double noise; // of single pixels, the image's units
+    double span;  // of the values along the rays, the image's units
 };
 
-// Edges along rays from the start centre, then the circle most of them agree on.
-std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start);
+// Edges along rays from the start centre, then the circle most of them agree
+// on: within a pixel or so, or, given `band` (of the start's radius), within
+// that band of it.
+std::optional<CoarseFit> CoarseDisc(const Sampler &s, const Circle &start, double band = 0);
 
 } // namespace fit::detail

@@ -144,9 +144,7 @@ std::optional<Result> FineFit::result(const GreyImage &im, double *uncertain) co
         }
     const double systematic = sectors > 3 ? std::max(1.0, chi2 / (sectors - 3)) : 1.0;
     const double error = 2 * std::sqrt(std::max({0.0, var * systematic, arcJackknife()}));
-    // An edge this uncertain is no limb worth a tenth of a pixel: most
-    // likely a terminator or blotches taken for part of it.
-    if (!(error <= 0.15 + 0.002 * 2 * radius)) {
+    if (!(error <= MaxDiscError(2 * radius))) {
         if (uncertain && std::isfinite(error))
             *uncertain = error;
         return std::nullopt;

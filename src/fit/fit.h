@@ -29,6 +29,9 @@ struct Result {
     Circle circle;             // the fitted circle; for a star pair: centre at their midpoint, diameter their separation
     double diameterError = 0;  // standard error of the fitted diameter, pixels
     std::array<Point, 2> stars{}; // a star pair's two centres (image pixels); unused for a disc
+    // An oblate disc (an ellipse): circle.diameter is its equatorial diameter,
+    // which almanacs give, and this its polar one. 0 for a round disc.
+    double polarDiameter = 0;
 };
 
 // Why a fit gave no result.

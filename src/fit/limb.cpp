@@ -1,4 +1,5 @@
 #include "fit/limb.h"
+#include "fit/ellipse.h"
 
 namespace fit {
 namespace detail {
@@ -371,7 +372,23 @@ std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, R
     std::optional<Result> found;
     if (UsableImage(image) && UsableStart(image, start)) {
         const Sampler s{image};
-        if (const auto coarse = CoarseDisc(s, start))
+        const auto coarse = CoarseDisc(s, start);
+        // A hard edge, as a planetarium draws a disc, lies where the profile
+        // leaves the ground, not at its half level: a darkened limb moves
+        // that inwards. An oblate planet's limb strays from the mean circle
+        // by more than the tight coarse fit allows.
+        bool hard = false;
+        const auto wide = !coarse || Drawn(*coarse) ? CoarseDisc(s, start, kOblateBand / 2) : std::nullopt;
+        auto points = wide && Drawn(*wide) ? EdgePointDisc(s, image, start, *wide, &hard) : std::nullopt;
+        // A round disc is one the tight coarse fit found: the wide one alone
+        // takes a checkerboard's cells for one.
+        if (points && points->polarDiameter == 0 && !coarse)
+            points.reset();
+        if (!points && coarse && Drawn(*coarse))
+            points = EdgePointDisc(s, image, start, *coarse, &hard);
+        if (points && hard)
+            found = points;
+        else if (coarse)
             found = FineDisc(s, image, start, *coarse, &uncertain);
     }
     if (!found && why)

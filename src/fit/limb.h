@@ -142,6 +142,11 @@ struct FineFit {
     std::optional<Result> result(const GreyImage &im, double *uncertain = nullptr) const;
 };
 
+// An edge this uncertain (standard error of the diameter, px) is no limb
+// worth a tenth of a pixel: most likely a terminator or blotches taken for
+// part of it.
+inline double MaxDiscError(double diameter) { return 0.15 + 0.002 * diameter; }
+
 // The limb's circle from the coarse one; nothing when the profiles show no
 // limb, or one too uncertain to measure (then *uncertain is its error, px).
 std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c,

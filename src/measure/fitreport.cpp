@@ -12,14 +12,26 @@ QString Circle(bool base)
 {
     return base ? QStringLiteral("Base circle") : QStringLiteral("Measure circle");
 }
+
+// "194.80 ± 0.03 px"
+QString WithError(double value, double error, QChar decimalSymbol)
+{
+    return reading::Fixed(value, 2, decimalSymbol) + QStringLiteral(" \u00b1 ") + reading::Fixed(error, 2, decimalSymbol) +
+           QStringLiteral(" px");
+}
 } // namespace
 
 QString Fitted(bool base, Target target, double diameter, double error, QChar decimalSymbol)
 {
     return Circle(base) +
            (target == Target::DiscEdge ? QStringLiteral(": disc edge, diameter ") : QStringLiteral(": star pair, separation ")) +
-           reading::Fixed(diameter, 2, decimalSymbol) + QStringLiteral(" \u00b1 ") +
-           reading::Fixed(error, 2, decimalSymbol) + QStringLiteral(" px");
+           WithError(diameter, error, decimalSymbol);
+}
+
+QString FittedOblate(bool base, double equatorial, double error, double polar, QChar decimalSymbol)
+{
+    return Circle(base) + QStringLiteral(": disc edge, equatorial diameter ") + WithError(equatorial, error, decimalSymbol) +
+           QStringLiteral(", polar ") + reading::Fixed(polar, 2, decimalSymbol) + QStringLiteral(" px");
 }
 
 QString NothingFound(bool base, Target target)

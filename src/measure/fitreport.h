@@ -14,6 +14,9 @@ enum class Target { DiscEdge, StarPair };
 // "Base circle: disc edge, diameter 194.80 ± 0.03 px"; "Measure circle: star
 // pair, separation 100.60 ± 0.02 px": logical pixels, two decimals.
 QString Fitted(bool base, Target target, double diameter, double error, QChar decimalSymbol);
+// An oblate disc: "Base circle: disc edge, equatorial diameter 119.52 ± 0.05
+// px, polar 111.92 px". The error is the equatorial diameter's.
+QString FittedOblate(bool base, double equatorial, double error, double polar, QChar decimalSymbol);
 // "Base circle: no disc edge found near the circle."
 QString NothingFound(bool base, Target target);
 // Why the fit refused, in one line with what to do; `error` (logical pixels)

@@ -274,7 +274,10 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     if (target == fitreport::Target::StarPair)
         state.stars = {overlay::ToDesktop(found->stars[0], p.square, ratio),
                        overlay::ToDesktop(found->stars[1], p.square, ratio)};
-    state.line = fitreport::Fitted(base, target, fitted.diameter, fittedError, DecimalSymbol);
+    // An oblate planet reads by its equatorial diameter, as almanacs give it.
+    state.line = found->polarDiameter > 0
+                     ? fitreport::FittedOblate(base, fitted.diameter, fittedError, found->polarDiameter / ratio, DecimalSymbol)
+                     : fitreport::Fitted(base, target, fitted.diameter, fittedError, DecimalSymbol);
     keepPlace();
     CalcMeasuredAngle();
     ShowFitResult();

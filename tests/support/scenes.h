@@ -293,6 +293,55 @@ inline DiscScene RandomPhase(double radius, double blur, double litFraction, int
     return s;
 }
 
+// A disc as a planetarium draws it on a screen: a hard edge (a pixel is
+// the disc's when its centre is), limb-darkened and textured, on a black
+// sky, in 8-bit sRGB values; `zoom` 2 is the same screen zoomed with
+// bilinear filtering, as a viewer shows it. An oblate planet is `flattening`
+// flat, its axis at a random angle. The start off by `off` of the radius.
+inline DiscScene ScreenDisc(double radius, int zoom, std::uint64_t seed, double flattening = 0, double off = 0.15)
+{
+    std::mt19937_64 rng(seed);
+    DiscScene s;
+    const double r = radius / zoom;
+    const int side = int(std::ceil(2 * r * 1.35 + 24));
+    Disc &d = s.disc;
+    d.radius = r;
+    d.cx = side / 2.0 + Uniform(rng, -0.5, 0.5);
+    d.cy = side / 2.0 + Uniform(rng, -0.5, 0.5);
+    const double fx = Uniform(rng, 0.1, 0.4), fy = Uniform(rng, 0.1, 0.4), phase = Uniform(rng, 0, 2 * kPi);
+    const double axis = Uniform(rng, 0, kPi), ca = std::cos(axis), sa = std::sin(axis);
+    auto encode = [](double linear) { // sRGB, 8 bits
+        const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+        return float(std::round(255 * std::clamp(v, 0.0, 1.0)));
+    };
+    Image screen(side, side, encode(0.002));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double dx = x + 0.5 - d.cx, dy = y + 0.5 - d.cy;
+            const double rho = std::hypot(dx * ca + dy * sa, (dy * ca - dx * sa) / (1 - flattening)) / r;
+            if (rho >= 1)
+                continue;
+            // Limb darkening to 40 % at the edge, and maria of 20 % depth.
+            const double limb = 1 - 0.6 * (1 - std::sqrt(1 - rho * rho));
+            const double texture = 1 - 0.1 * (2 + std::sin(fx * x + phase) + std::sin(fy * y + 2 * phase));
+            screen.at(x, y) = encode(0.8 * limb * texture);
+        }
+    s.image = Image(side * zoom, side * zoom);
+    for (int y = 0; y < side * zoom; ++y)
+        for (int x = 0; x < side * zoom; ++x) {
+            const double u = std::clamp((x + 0.5) / zoom - 0.5, 0.0, side - 1.0), v = std::clamp((y + 0.5) / zoom - 0.5, 0.0, side - 1.0);
+            const int ix = std::min(int(u), side - 2), iy = std::min(int(v), side - 2);
+            const double ax = u - ix, ay = v - iy;
+            s.image.at(x, y) = float((1 - ay) * ((1 - ax) * screen.at(ix, iy) + ax * screen.at(ix + 1, iy)) +
+                                     ay * ((1 - ax) * screen.at(ix, iy + 1) + ax * screen.at(ix + 1, iy + 1)));
+        }
+    d.radius = radius;
+    d.cx *= zoom;
+    d.cy *= zoom;
+    s.start = Start(d, off, rng);
+    return s;
+}
+
 struct StarScene {
     Image image;
     double x1, y1, x2, y2;
