@@ -4,7 +4,8 @@
 # Stellarium): the control window's Measure page, both circles fitted to star
 # pairs in Scorpius on a 30° chart with every star, line and name drawn, and the
 # two fits (the measure circle on a star pair, the base circle on a gibbous
-# Moon's limb) each beside the control window's fit strip.
+# Moon's limb) each beside the control window's fit strip, and the chart solved
+# from its own stars.
 #   scripts/readme-shots.sh [PROGRAM]
 # writes docs/control-window.png, docs/overlays.png, docs/fit-disc.png and
 # docs/fit-stars.png.
@@ -120,8 +121,14 @@ xdotool key alt+f
 grab "$work/pairs.png"
 strip "$work/pairs.png" "$work/pairs-strip.png"
 beside "$work/pairs.png" "$sx" "$sy" 180 "$work/pairs-strip.png" docs/fit-stars.png
-convert "$work/pairs.png" -crop "$((w + 20))x$((h + 40))+$((x - 10))+$((y - 30))" +repage -strip docs/control-window.png
 convert "$work/pairs.png" -resize 50% -strip -colors 255 docs/overlays.png
+
+# The chart solved from its own stars (solve-field takes a few seconds), and the
+# control window with the solution.
+click 70 417 # Solve chart
+sleep 30
+grab "$work/solved.png"
+convert "$work/solved.png" -crop "$((w + 20))x$((h + 40))+$((x - 10))+$((y - 30))" +repage -strip docs/control-window.png
 
 # The Moon's screen, and the base circle from its pair to the Moon's limb.
 display -window root "$work/moon.png" || true

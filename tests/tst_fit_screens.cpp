@@ -10,14 +10,7 @@
 
 namespace {
 
-const QString kFolder = QStringLiteral(ANGULON_SCREENS_DIR);
 constexpr int kStarts = 12;
-
-const std::vector<screencases::Scene> &Scenes()
-{
-    static const std::vector<screencases::Scene> scenes = screencases::LoadFolder(kFolder);
-    return scenes;
-}
 
 } // namespace
 
@@ -33,20 +26,20 @@ private slots:
 void TstFitScreens::corpusPresent()
 {
     int pairs = 0;
-    for (const auto &s : Scenes())
+    for (const auto &s : screencases::Committed())
         for (const auto &c : s.cases)
             pairs += !c.disc;
-    QVERIFY2(pairs >= 20, qPrintable(QStringLiteral("%1 pairs in %2").arg(pairs).arg(kFolder)));
+    QVERIFY2(pairs >= 20, qPrintable(QStringLiteral("%1 pairs in %2").arg(pairs).arg(screens::Dir())));
 }
 
 void TstFitScreens::starPair_data()
 {
     QTest::addColumn<int>("scene");
     QTest::addColumn<int>("pair");
-    for (int i = 0; i < int(Scenes().size()); ++i)
-        for (int j = 0; j < int(Scenes()[i].cases.size()); ++j)
-            if (!Scenes()[i].cases[j].disc)
-                QTest::addRow("%s: %s", qPrintable(Scenes()[i].screen.name), qPrintable(Scenes()[i].cases[j].what))
+    for (int i = 0; i < int(screencases::Committed().size()); ++i)
+        for (int j = 0; j < int(screencases::Committed()[i].cases.size()); ++j)
+            if (!screencases::Committed()[i].cases[j].disc)
+                QTest::addRow("%s: %s", qPrintable(screencases::Committed()[i].screen.name), qPrintable(screencases::Committed()[i].cases[j].what))
                     << i << j;
 }
 
@@ -74,7 +67,7 @@ void TstFitScreens::starPair()
 {
     QFETCH(int, scene);
     QFETCH(int, pair);
-    const auto &s = Scenes()[scene];
+    const auto &s = screencases::Committed()[scene];
     const auto &c = s.cases[pair];
     const bool plain = s.screen.style == QLatin1String("plain"), bright = c.what.startsWith(QLatin1String("bright"));
     std::mt19937_64 rng(1000 * scene + pair);

@@ -12,24 +12,17 @@
 
 namespace {
 
-const QString kFolder = QStringLiteral(ANGULON_SCREENS_DIR);
 constexpr int kStarts = 12;
-
-const std::vector<screencases::Scene> &Scenes()
-{
-    static const std::vector<screencases::Scene> scenes = screencases::LoadFolder(kFolder);
-    return scenes;
-}
 
 // A row per disc of every scene.
 void DiscRows()
 {
     QTest::addColumn<int>("scene");
     QTest::addColumn<int>("disc");
-    for (int i = 0; i < int(Scenes().size()); ++i)
-        for (int j = 0; j < int(Scenes()[i].cases.size()); ++j)
-            if (Scenes()[i].cases[j].disc)
-                QTest::addRow("%s: %s", qPrintable(Scenes()[i].screen.name), qPrintable(Scenes()[i].cases[j].what))
+    for (int i = 0; i < int(screencases::Committed().size()); ++i)
+        for (int j = 0; j < int(screencases::Committed()[i].cases.size()); ++j)
+            if (screencases::Committed()[i].cases[j].disc)
+                QTest::addRow("%s: %s", qPrintable(screencases::Committed()[i].screen.name), qPrintable(screencases::Committed()[i].cases[j].what))
                     << i << j;
 }
 
@@ -103,7 +96,7 @@ private slots:
 void TstScreenDiscs::corpusPresent()
 {
     QStringList kinds;
-    for (const auto &s : Scenes())
+    for (const auto &s : screencases::Committed())
         for (const auto &c : s.cases)
             if (c.disc && !kinds.contains(c.what))
                 kinds << c.what;
@@ -117,7 +110,7 @@ void TstScreenDiscs::roughStarts()
 {
     QFETCH(int, scene);
     QFETCH(int, disc);
-    const auto &s = Scenes()[scene];
+    const auto &s = screencases::Committed()[scene];
     const auto &c = s.cases[disc];
     std::mt19937_64 rng(1000 * scene + disc);
     QStringList faults;
@@ -137,7 +130,7 @@ void TstScreenDiscs::onTheLimb()
 {
     QFETCH(int, scene);
     QFETCH(int, disc);
-    const auto &s = Scenes()[scene];
+    const auto &s = screencases::Committed()[scene];
     const auto &c = s.cases[disc];
     fit::Refusal why;
     const QString fault = Fault(fit::FitDiscEdge(s.screen.view(), {c.cx, c.cy, c.diameter}, &why), why, c);
@@ -151,7 +144,7 @@ void TstScreenDiscs::fittedAgain()
 {
     QFETCH(int, scene);
     QFETCH(int, disc);
-    const auto &s = Scenes()[scene];
+    const auto &s = screencases::Committed()[scene];
     const auto &c = s.cases[disc];
     std::mt19937_64 rng(1000 * scene + disc + 1);
     const auto first = fit::FitDiscEdge(s.screen.view(), screencases::RoughStart(c, rng));

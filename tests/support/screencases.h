@@ -90,6 +90,13 @@ inline std::vector<Scene> LoadFolder(const QString &folder, const QString &half 
     return scenes;
 }
 
+// Every committed scene, loaded once.
+inline const std::vector<Scene> &Committed()
+{
+    static const std::vector<Scene> scenes = LoadFolder(screens::Dir());
+    return scenes;
+}
+
 // A rough start over a case, as a user puts a circle there by eye: size 0.85
 // to 1.15 of the object's, centre off by up to a tenth of its radius.
 inline fit::Circle RoughStart(const Case &c, std::mt19937_64 &rng)
