@@ -2,7 +2,7 @@
 # Runs the benchmarks and prints their figures (they neither pass nor fail):
 #   1. start-up until the X server maps the control window and until its first
 #      paint, and peak memory: Angulon beside two minimal Qt programs with one
-#      460 x 356 window, one empty and one showing a text label, under Xvfb,
+#      460 x 480 window, one empty and one showing a text label, under Xvfb,
 #      in interleaved rounds; then, when valgrind is present, the instructions
 #      each spends until its first paint and where Angulon's go
 #   2. overlay response: a coarse track bar step and a movement step of the

@@ -8,7 +8,7 @@ set -euo pipefail
 want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev libnova-dev liberfa-dev libboost-dev libcfitsio-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
 [ $# -gt 0 ] || set -- build
 # Solving a chart: astrometry.net and the index files of 1-30° fields.
-solver=(astrometry.net astrometry-data-tycho2-10-19-littleendian)
+solver=(astrometry.net astrometry-data-tycho2-10-19-littleendian libcfitsio10)
 desktop=(xwayland dbus-daemon dbus-bin util-linux x11-xserver-utils x11-utils qt6-wayland xdg-desktop-portal)
 for group in "$@"; do
   case "$group" in

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -83,8 +84,41 @@ std::variant<std::vector<Match>, Refusal> Finished(const QString &outDir, const 
     return Refusal{SolveFailure::NoSolution, 0, sources.value_or(0)};
 }
 
+namespace {
+
+// cfitsio brings libcurl with its TLS, LDAP and Kerberos libraries: loaded at
+// the first solve instead of at every start of the program.
+struct Cfitsio {
+    decltype(&fftopn) openTable = nullptr;
+    decltype(&ffgnrw) numRows = nullptr;
+    decltype(&ffgcno) colnum = nullptr;
+    decltype(&ffgcv) readCol = nullptr;
+    decltype(&ffclos) close = nullptr;
+    bool loaded() const { return openTable && numRows && colnum && readCol && close; }
+};
+
+const Cfitsio &Fits()
+{
+    static const Cfitsio fits = [] {
+        Cfitsio f;
+        QLibrary library(QStringLiteral("cfitsio"), 10);
+        if (!library.load())
+            return f;
+        f.openTable = reinterpret_cast<decltype(f.openTable)>(library.resolve("fftopn"));
+        f.numRows = reinterpret_cast<decltype(f.numRows)>(library.resolve("ffgnrw"));
+        f.colnum = reinterpret_cast<decltype(f.colnum)>(library.resolve("ffgcno"));
+        f.readCol = reinterpret_cast<decltype(f.readCol)>(library.resolve("ffgcv"));
+        f.close = reinterpret_cast<decltype(f.close)>(library.resolve("ffclos"));
+        return f;
+    }();
+    return fits;
+}
+
+} // namespace
+
 std::optional<std::vector<Match>> ReadCorr(const QString &path, QString *error)
 {
+    const Cfitsio &fits = Fits();
     fitsfile *f = nullptr;
     int status = 0;
     auto fail = [&](const QString &why) {
@@ -92,29 +126,31 @@ std::optional<std::vector<Match>> ReadCorr(const QString &path, QString *error)
             *error = why;
         int ignored = 0;
         if (f)
-            fits_close_file(f, &ignored);
+            fits.close(f, &ignored);
         return std::optional<std::vector<Match>>();
     };
+    if (!fits.loaded())
+        return fail(QStringLiteral("the matches cannot be read without cfitsio: install the Debian package libcfitsio10"));
     const QByteArray name = QFile::encodeName(path);
-    if (fits_open_table(&f, name.constData(), READONLY, &status))
+    if (fits.openTable(&f, name.constData(), READONLY, &status))
         return fail(QStringLiteral("no table of matches in %1").arg(path));
     long rows = 0;
     std::array<int, 4> column{};
     const std::array<const char *, 4> names{"field_x", "field_y", "index_ra", "index_dec"};
-    fits_get_num_rows(f, &rows, &status);
+    fits.numRows(f, &rows, &status);
     for (size_t i = 0; i < names.size(); ++i)
-        fits_get_colnum(f, CASEINSEN, const_cast<char *>(names[i]), &column[i], &status);
+        fits.colnum(f, CASEINSEN, const_cast<char *>(names[i]), &column[i], &status);
     if (status)
         return fail(QStringLiteral("the matches in %1 lack their columns").arg(path));
     std::array<std::vector<double>, 4> values;
     for (size_t i = 0; i < values.size(); ++i) {
         values[i].resize(size_t(rows));
         if (rows > 0)
-            fits_read_col(f, TDOUBLE, column[i], 1, 1, rows, nullptr, values[i].data(), nullptr, &status);
+            fits.readCol(f, TDOUBLE, column[i], 1, 1, rows, nullptr, values[i].data(), nullptr, &status);
     }
     if (status)
         return fail(QStringLiteral("the matches in %1 cannot be read").arg(path));
-    fits_close_file(f, &status);
+    fits.close(f, &status);
     std::vector<Match> matches(static_cast<size_t>(rows));
     for (size_t r = 0; r < matches.size(); ++r)
         // FITS counts pixels from 1 and at their centres: pixel 1 is [0, 1) here.
