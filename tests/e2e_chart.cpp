@@ -102,26 +102,17 @@ private slots:
     void centreUnderAWindowManager();
 
 private:
-    PictureWindow *chart_ = nullptr;
+    ChartBeneath chart_;
 };
 
 void TstChartE2E::init()
 {
-    chart_ = new PictureWindow(ChartPicture(), kChartWindow);
-    chart_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(chart_));
-    CreateWindows();
-    Form2->move(0, 0);
-    Form2->TabControl1->setCurrentIndex(1);
-    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
+    chart_.open(ChartPicture(), kChartWindow);
 }
 
 void TstChartE2E::cleanup()
 {
-    StopWindows();
-    delete chart_;
-    chart_ = nullptr;
+    chart_.close();
 }
 
 void TstChartE2E::starPairsOnAWideChart()
@@ -191,10 +182,10 @@ void TstChartE2E::centreUnderAWindowManager()
     // Wherever openbox has put the chart's window, its middle; not the base circle's own window.
     QTRY_COMPARE_WITH_TIMEOUT(centreFound(),
                               QStringLiteral("Chart centre: %1, %2 (window beneath)")
-                                  .arg(chart_->geometry().x() + chart_->width() / 2)
-                                  .arg(chart_->geometry().y() + chart_->height() / 2),
+                                  .arg(chart_.window()->geometry().x() + chart_.window()->width() / 2)
+                                  .arg(chart_.window()->geometry().y() + chart_.window()->height() / 2),
                               10000);
-    QVERIFY(chart_->geometry().contains(QPoint(960, 540)));
+    QVERIFY(chart_.window()->geometry().contains(QPoint(960, 540)));
 }
 
 int main(int argc, char **argv)

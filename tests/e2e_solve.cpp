@@ -79,7 +79,7 @@ private slots:
     void realSolver();
 
 private:
-    PictureWindow *chart_ = nullptr;
+    ChartBeneath chart_;
     QTemporaryDir bin_;
     QByteArray path_;
 };
@@ -99,14 +99,7 @@ void TstSolveE2E::init()
     QString why;
     const auto scene = screens::Load(QStringLiteral("cassiopeia-10"), &why);
     QVERIFY2(scene, qPrintable(why));
-    chart_ = new PictureWindow(scene->image, kChartWindow);
-    chart_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(chart_));
-    CreateWindows();
-    Form2->move(0, 0);
-    Form2->TabControl1->setCurrentIndex(1);
-    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
-    QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
+    chart_.open(scene->image, kChartWindow);
     // The stand-in first on PATH, the real one after it.
     qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + path_);
     for (const char *v : {"FAKE_CORR", "FAKE_SOURCES", "FAKE_HOLD", "FAKE_DIRLOG"})
@@ -116,9 +109,7 @@ void TstSolveE2E::init()
 void TstSolveE2E::cleanup()
 {
     qputenv("PATH", path_);
-    StopWindows();
-    delete chart_;
-    chart_ = nullptr;
+    chart_.close();
 }
 
 void TstSolveE2E::standIn_data()

@@ -52,9 +52,10 @@ struct TForm2::SolveRun {
     QList<TOverlayForm *> hidden;
     bool cancelled = false;
 
-    ~SolveRun()
+    ~SolveRun() { stop(); }
+    // solve-field starts its engine through a shell: the whole group goes.
+    void stop()
     {
-        // solve-field starts its engine through a shell: the whole group goes.
         if (process.state() != QProcess::NotRunning)
             ::kill(-pid_t(process.processId()), SIGTERM);
     }
@@ -84,8 +85,7 @@ void TForm2::btnSolveChartClick(QObject *)
 {
     if (solveRun_) {
         solveRun_->cancelled = true;
-        if (solveRun_->process.state() != QProcess::NotRunning)
-            ::kill(-pid_t(solveRun_->process.processId()), SIGTERM);
+        solveRun_->stop();
         return;
     }
     if (const QStringList missing = sky::MissingPackages(); !missing.isEmpty()) {
