@@ -127,6 +127,27 @@ struct ScreenTally {
     }
 };
 
+// Whether the catalogue holds a pair brighter than the case's own (by its
+// fainter star) that the start matches as a rough start would match it: no
+// fit can then tell which pair the user meant.
+bool Outshone(const screencases::Scene &scene, const screencases::Case &c, const fit::Circle &start)
+{
+    const double r0 = start.diameter / 2;
+    std::vector<const screens::Star *> ring;
+    for (const screens::Star &s : scene.stars)
+        if (s.mag < c.faintMag && std::abs(std::hypot(s.x - start.cx, s.y - start.cy) - r0) <= 0.3 * r0)
+            ring.push_back(&s);
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        for (std::size_t j = i + 1; j < ring.size(); ++j) {
+            const screens::Star &a = *ring[i], &b = *ring[j];
+            const double sep = std::hypot(b.x - a.x, b.y - a.y), size = start.diameter / sep;
+            if (size >= 0.85 && size <= 1.15 &&
+                std::hypot((a.x + b.x) / 2 - start.cx, (a.y + b.y) / 2 - start.cy) <= 0.05 * sep)
+                return true;
+        }
+    return false;
+}
+
 void RealScreens(const QString &folder, std::mt19937_64 &rng)
 {
     constexpr int kStarts = 12;
@@ -139,21 +160,34 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
         return;
     std::printf("%-34s %6s %6s %7s %6s   %5s %-8s %8s %8s %8s %5s\n", "cases", "starts", "right", "refused", "wrong",
                 "within", "", "rms", "worst", "honest", "far");
+    // Rough starts, then starts placed with care as a refusal asks (size
+    // within 3 %, centre within 0.02 of the radius).
     ScreenTally defaultPairs{"star pairs, default star field"}, plainPairs{"star pairs, stars only"};
+    ScreenTally carefulDefault{"  the same, placed with care"}, carefulPlain{"  the same, placed with care"};
+    int outshone = 0;
     for (const auto &scene : scenes)
         for (const auto &c : scene.cases) {
             if (c.disc)
                 continue;
-            ScreenTally &t = scene.screen.style == QLatin1String("default") ? defaultPairs : plainPairs;
-            for (int i = 0; i < kStarts; ++i) {
-                const auto tried = screencases::Try(scene.screen, c, screencases::RoughStart(c, rng));
+            const bool dense = scene.screen.style == QLatin1String("default");
+            for (int i = 0; i < 2 * kStarts; ++i) {
+                const bool careful = i >= kStarts;
+                const fit::Circle start = screencases::RoughStart(c, rng, careful ? 0.2 : 1);
+                const auto tried = screencases::Try(scene.screen, c, start);
+                outshone += dense && !careful && Outshone(scene, c, start);
+                ScreenTally &t = careful ? (dense ? carefulDefault : carefulPlain) : (dense ? defaultPairs : plainPairs);
                 t.add(tried, 0.15,
                       Describe("%s %s: error %.2f said %.2f", qPrintable(c.scene), qPrintable(c.what), tried.error,
                                tried.reported));
             }
         }
     defaultPairs.print("<=0.15");
+    carefulDefault.print("<=0.15");
+    std::printf("    rough starts on default fields that a brighter catalogue pair matches as well: %d of %d\n"
+                "    (no fit can tell which pair was meant: at most %.0f %% can be right)\n",
+                outshone, defaultPairs.starts, 100.0 * (defaultPairs.starts - outshone) / std::max(1, defaultPairs.starts));
     plainPairs.print("<=0.15");
+    carefulPlain.print("<=0.15");
 
     // Discs: the limb within 0.3 px all round (centre and radius); an oblate
     // planet's equatorial diameter within 0.5 px.

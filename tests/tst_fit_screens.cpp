@@ -20,6 +20,7 @@ private slots:
     void corpusPresent();
     void starPair_data();
     void starPair();
+    void carefulStarts();
 };
 
 // The screens are part of the sources; without them nothing below runs.
@@ -57,6 +58,8 @@ const std::map<QString, const char *> &KnownMisses()
     static const std::map<QString, const char *> misses{
         {QStringLiteral("plain35-uma-30: bright pair HIP 63125-HIP 54539"), "a start lands on other stars"},
         {QStringLiteral("scorpius-30: bright pair HIP 80763-HIP 81266"), "a start lands on other stars"},
+        {QStringLiteral("stereo60-orion: bright pair HIP 25606-HIP 36188"),
+         "a rough start that happens to sit closely on another pair lands on it"},
         {QStringLiteral("stereo60-uma: bright pair HIP 72607-HIP 80331"),
          "a start near the screen's top edge lands on other stars"},
     };
@@ -92,6 +95,32 @@ void TstFitScreens::starPair()
     if (known != KnownMisses().end())
         QEXPECT_FAIL("", known->second, Continue);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+// After a refusal the user places the circle with care (size within 3 %,
+// centre within 0.02 of the radius): over a bright pair, or any pair on a
+// chart of bright stars, such a start then fits, even where fainter pairs
+// around it match a rough circle as well. None lands on other stars.
+void TstFitScreens::carefulStarts()
+{
+    int starts = 0, right = 0;
+    QStringList wrong;
+    for (int i = 0; i < int(screencases::Committed().size()); ++i) {
+        const auto &s = screencases::Committed()[i];
+        for (const auto &c : s.cases) {
+            if (c.disc || (s.screen.style != QLatin1String("plain") && !c.what.startsWith(QLatin1String("bright"))))
+                continue;
+            std::mt19937_64 rng(starts);
+            for (int k = 0; k < kStarts; ++k, ++starts) {
+                const auto t = screencases::Try(s.screen, c, screencases::RoughStart(c, rng, 0.2));
+                right += t.verdict == screencases::Verdict::Right;
+                if (t.verdict == screencases::Verdict::Wrong)
+                    wrong << s.screen.name + QStringLiteral(": ") + c.what;
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("on other stars: ") + wrong.join(QStringLiteral("; "))));
+    QVERIFY2(right >= 0.85 * starts, qPrintable(QStringLiteral("%1 of %2 careful starts fitted").arg(right).arg(starts)));
 }
 
 QTEST_GUILESS_MAIN(TstFitScreens)

@@ -57,7 +57,9 @@ std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, R
 // circle's radius (at least 4 px) of its ring, on roughly opposite sides (at
 // least 143 degrees apart seen from its centre), their midpoint within 0.3
 // of its radius (plus 2 px) of its centre: of the pairs that match the
-// circle in place and size as a rough start would, the brightest.
+// circle in place and size as a rough start would, the brightest. A start
+// placed with care (within about 1.5 % of the pair's size and midpoint) also
+// fits a fainter pair among brighter ones that match it only roughly.
 // Nothing when there is no such pair, or two match about equally.
 std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start, Refusal *why = nullptr);
 

@@ -1,5 +1,6 @@
 // The star pair the user meant: of the pairs of stars near the start
-// circle's ring that match it as a rough start would, the brightest.
+// circle's ring that match it as a rough start would, the brightest; of
+// those a careful start matches closely, the one it matches.
 
 #include "fit/stars.h"
 
@@ -31,8 +32,17 @@ constexpr double kMidpointScale = 0.12, kSizeScale = 0.15, kMatchPower = 8, kFlu
 // out as a rough start puts it) is no pair the start was meant for, however
 // bright, and alone it is none either.
 constexpr double kMaxMismatch = 43;
+// A start may also have been placed with care, after a refusal asked for it:
+// within about 1.5 % of the radius (and half a pixel) of the pair's midpoint
+// and 1.5 % of its size. A pair it matches that closely weighs 200 times
+// more: the rough placement's spread over the careful one's (about 180),
+// careful and rough starts taken as equally likely. A careful circle over a
+// faint pair then outweighs brighter pairs that only roughly match it; a
+// larger weight lets rough starts that happen to sit on some other pair land
+// there (tuned on the tuning half of the real screens).
+constexpr double kCarefulCentre = 0.015, kCarefulSlack = 0.5, kCarefulSize = 0.015, kCarefulWeight = 200;
 // The best pair's weight (the exponential of its score: the flux's term
-// less the match's) must outweigh all the other pairs' together e³ (20)
+// and the match's) must outweigh all the other pairs' together e³ (20)
 // times, or the fit cannot tell which one the user meant: on a dense chart
 // many faint pairs match, and a wrong guess is worse than a refusal.
 constexpr double kClearLead = 3;
@@ -58,10 +68,14 @@ Candidate BestPair(const std::vector<Source> &stars, const Circle &start, double
             if (mid > kMidpointReach * r0 + kMidpointSlack)
                 continue;
             const double sep = Dist(b.x - a.x, b.y - a.y);
-            const double m = mid / (kMidpointScale * r0 + 1), z = std::log(sep / (2 * r0)) / kSizeScale;
+            const double size = std::log(sep / (2 * r0));
+            const double m = mid / (kMidpointScale * r0 + 1), z = size / kSizeScale;
             const double mismatch = std::pow(m, kMatchPower) + std::pow(std::abs(z), kMatchPower);
-            if (mismatch <= kMaxMismatch)
-                pairs.push_back({i, j, kFluxWeight * std::log(std::min(a.flux, b.flux)) - mismatch});
+            if (mismatch > kMaxMismatch)
+                continue;
+            const double mc = mid / (kCarefulCentre * r0 + kCarefulSlack), zc = size / kCarefulSize;
+            const double match = std::log(std::exp(-mismatch) + kCarefulWeight * std::exp(-0.5 * (mc * mc + zc * zc)));
+            pairs.push_back({i, j, kFluxWeight * std::log(std::min(a.flux, b.flux)) + match});
         }
     lead = std::numeric_limits<double>::infinity();
     if (pairs.empty())

@@ -8,6 +8,7 @@
 #include "fit/fit.h"
 #include "screens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -27,6 +28,7 @@ struct Case {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // a pair's stars, px
     double cx = 0, cy = 0, diameter = 0;   // a disc: centre and (equatorial) diameter, px
     double polar = 0;                      // an oblate disc's polar diameter, px; 0 if round
+    double faintMag = 0;                   // a pair's fainter star's magnitude
     double truth() const { return disc ? diameter : std::hypot(x2 - x1, y2 - y1); }
 };
 
@@ -58,6 +60,7 @@ inline std::vector<Case> Cases(const screens::Scene &scene)
         c.y1 = a->y;
         c.x2 = b->x;
         c.y2 = b->y;
+        c.faintMag = std::max(a->mag, b->mag);
         cases.push_back(c);
     }
     for (const screens::Disc &d : scene.discs) {
@@ -77,6 +80,7 @@ inline std::vector<Case> Cases(const screens::Scene &scene)
 struct Scene {
     Screen screen;
     std::vector<Case> cases;
+    QList<screens::Star> stars; // the catalogue's, brightest first
 };
 
 // Every scene of a folder of the given half, or of both when half is empty.
@@ -85,7 +89,7 @@ inline std::vector<Scene> LoadFolder(const QString &folder, const QString &half 
     std::vector<Scene> scenes;
     for (const QString &name : screens::Names(half, folder)) {
         if (const auto scene = screens::Load(name, nullptr, folder))
-            scenes.push_back({GreyScreen(*scene), Cases(*scene)});
+            scenes.push_back({GreyScreen(*scene), Cases(*scene), scene->stars});
     }
     return scenes;
 }
@@ -98,13 +102,16 @@ inline const std::vector<Scene> &Committed()
 }
 
 // A rough start over a case, as a user puts a circle there by eye: size 0.85
-// to 1.15 of the object's, centre off by up to a tenth of its radius.
-inline fit::Circle RoughStart(const Case &c, std::mt19937_64 &rng)
+// to 1.15 of the object's, centre off by up to a tenth of its radius. With a
+// roughness below 1, closer by that factor: 0.2 is a start placed with care
+// after a refusal asked for it (size within 3 %, centre within 0.02 radius).
+inline fit::Circle RoughStart(const Case &c, std::mt19937_64 &rng, double roughness = 1)
 {
     std::uniform_real_distribution<double> u(0, 1);
     const double cx = c.disc ? c.cx : (c.x1 + c.x2) / 2, cy = c.disc ? c.cy : (c.y1 + c.y2) / 2;
-    const double d = c.truth(), a = 2 * 3.14159265358979323846 * u(rng), e = 0.1 * d / 2 * std::sqrt(u(rng));
-    return {cx + e * std::cos(a), cy + e * std::sin(a), d * (0.85 + 0.3 * u(rng))};
+    const double d = c.truth(), a = 2 * 3.14159265358979323846 * u(rng),
+                 e = roughness * 0.1 * d / 2 * std::sqrt(u(rng));
+    return {cx + e * std::cos(a), cy + e * std::sin(a), d * (1 + roughness * (0.3 * u(rng) - 0.15))};
 }
 
 enum class Verdict { Right, Refused, Wrong };
