@@ -172,10 +172,6 @@ void TstFit::screenDisc()
     QFETCH(double, flattening);
     const auto s = scenes::ScreenDisc(radius, zoom, seed, flattening);
     const auto r = fit::FitDiscEdge(s.image.view(), s.start);
-    // Known miss: such a round disc (not the oblate ones, nor the real screens'
-    // discs) is refused below 450 px radius.
-    if (flattening == 0 && radius < 450)
-        QEXPECT_FAIL("", "refused", Abort);
     QVERIFY(r);
     CheckSane(r, s.image.view());
     const double err = r->circle.diameter - 2 * radius;

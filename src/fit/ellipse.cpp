@@ -44,7 +44,7 @@ constexpr int kClipRounds = 8;
 // edge and its value of 0.42 or more. Blurred and anti-aliased edges in the
 // synthetic scenes show 0.46 to 0.99; the planetarium's hard edges, limb
 // darkening and all, -0.17 to 0.35 (Mars, 0.74, is left to the limb model).
-constexpr double kSoftCorrelation = 0.42;
+constexpr double kSoftCorrelation = 0.9;
 // A hard edge reaches half its contrast within half a pixel of where it
 // leaves the ground (the median over the edge); a blurred one takes longer.
 constexpr double kHardWidth = 0.5;
