@@ -50,6 +50,14 @@ constexpr double kNearShape = 2;
 // Measurably oblate: the axes differ by a pixel and 1 % at least, and by 5
 // times the difference's own error.
 constexpr double kMinOblatePx = 1, kMinFlattening = 0.01, kOblateSigmas = 5;
+// A hard edge's points tell where the drawn edge runs between pixel centres,
+// each to a fraction of a pixel; where the program put the disc on the pixel
+// grid all of them share. Discs drawn by the planetarium come out 0.06 to
+// 0.085 px smaller than its own size says (the tune screens; hard-edged
+// synthetic discs do not), however many points they have: a standard error
+// of the diameter, px, that no number of points brings down.
+constexpr double kDrawnFloor = 0.03;
+double Drawn(double error) { return Dist(error, kDrawnFloor); }
 
 // The edge on the ray at angle th from the shape's centre: the strongest step
 // with the disc's polarity within the band about the shape, then the pixels
@@ -199,24 +207,24 @@ std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const
                                     bool *hard)
 {
     const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), kMinRays, kMaxRays);
+    constexpr Model kRound{}, kOblate{true, false};
     // First the edges within the band about the coarse circle where an
     // oblate planet's limb lies, then those close to the shape they give.
-    Shape q;
-    q << c.cx, c.cy, 1 / (c.r * c.r), 0, 0;
+    Shape q = Round(c.cx, c.cy, c.r);
     std::vector<char> kept;
     const std::vector<LimbPoint> wide = LimbPoints(s, c, q, 2 * kOblateBand * c.r + c.tol, rays);
-    if (!ClippedFit(wide, 3, q, kept))
+    if (!ClippedFit(wide, kRound, q, kept))
         return std::nullopt;
     bool oblateSeen = false;
-    if (Shape qe = q; ClippedFit(wide, 5, qe, kept) && SeenArcs(wide, kept, rays) == kArcs) {
+    if (Shape qe = q; ClippedFit(wide, kOblate, qe, kept) && SeenArcs(wide, kept, rays) == kArcs) {
         const auto ax = Axes(qe);
         oblateSeen = ax[0] - ax[1] >= std::max(kMinOblatePx, kMinFlattening * ax[0]);
         q = qe;
     }
     const std::vector<LimbPoint> all = LimbPoints(s, c, q, kNearShape, rays);
     Shape qe = q;
-    q.tail(2).setZero();
-    if (!ClippedFit(all, 3, q, kept) || SeenArcs(all, kept, rays) < kArcs / 2)
+    q.tail(4).setZero();
+    if (!ClippedFit(all, kRound, q, kept) || SeenArcs(all, kept, rays) < kArcs / 2)
         return std::nullopt;
     *hard = HardEdge(all, kept, q, c.noise);
     // A soft edge's points lie outside it: the limb model measures that one.
@@ -226,30 +234,41 @@ std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const
     auto plausible = [&](const Fitted &f) {
         return Dist(f.q(0) - start.cx, f.q(1) - start.cy) <= 0.5 * r0 && f.b >= 0.5 * r0 && f.a <= 1.7 * r0;
     };
+    // Nearly full, the terminator stands in for the limb along the dark side.
+    auto limbOnly = [&](std::optional<Fitted> f) {
+        if (!f)
+            return f;
+        if (auto cut = WithCut(all, *f))
+            return cut;
+        if (auto lit = LargerHalf(all, *f))
+            return lit;
+        return f;
+    };
+    // The ellipse is fitted whenever the limb is seen all round: a disc
+    // too little flattened to show as oblate may still be as flat as it.
     std::vector<char> keptE;
-    std::optional<Fitted> oblate;
-    if (oblateSeen && ClippedFit(all, 5, qe, keptE) && SeenArcs(all, keptE, rays) == kArcs)
-        oblate = Errors(all, keptE, 5, qe);
-    if (oblate)
-        if (auto lit = LargerHalf(all, keptE, 5, *oblate))
-            oblate = lit;
-    if (oblate && plausible(*oblate)) {
-        const double diff = oblate->a - oblate->b;
-        if (diff >= std::max(kMinOblatePx, kMinFlattening * oblate->a) && diff >= kOblateSigmas * oblate->errDiff &&
-            2 * oblate->errA <= MaxDiscError(2 * oblate->a)) {
-            auto r = Checked(im, oblate->q(0), oblate->q(1), 2 * oblate->a, 2 * oblate->errA);
+    std::optional<Fitted> ellipse;
+    if (ClippedFit(all, kOblate, qe, keptE) && SeenArcs(all, keptE, rays) == kArcs)
+        ellipse = limbOnly(Errors(all, keptE, kOblate, qe));
+    if (oblateSeen && ellipse && plausible(*ellipse)) {
+        const double diff = ellipse->a - ellipse->b;
+        if (diff >= std::max(kMinOblatePx, kMinFlattening * ellipse->a) && diff >= kOblateSigmas * ellipse->errDiff &&
+            2 * ellipse->errA <= MaxDiscError(2 * ellipse->a)) {
+            auto r = Checked(im, ellipse->q(0), ellipse->q(1), 2 * ellipse->a, Drawn(2 * ellipse->errA));
             if (r)
-                r->polarDiameter = 2 * oblate->b;
+                r->polarDiameter = 2 * ellipse->b;
             return r;
         }
     }
-    auto round = Errors(all, kept, 3, q);
-    if (round)
-        if (auto lit = LargerHalf(all, kept, 3, *round))
-            round = lit;
-    if (!round || !plausible(*round) || !(2 * round->errA <= MaxDiscError(2 * round->a)))
+    const auto round = limbOnly(Errors(all, kept, kRound, q));
+    if (!round || !plausible(*round))
         return std::nullopt;
-    return Checked(im, round->q(0), round->q(1), 2 * round->a, 2 * round->errA);
+    // The reading takes the equatorial diameter, larger than the circle's by
+    // the axes' difference.
+    const double error = Drawn(Dist(2 * round->errA, ellipse ? ellipse->a - ellipse->b : 0));
+    if (!(error <= MaxDiscError(2 * round->a)))
+        return std::nullopt;
+    return Checked(im, round->q(0), round->q(1), 2 * round->a, error);
 }
 
 } // namespace fit::detail

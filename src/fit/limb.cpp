@@ -365,31 +365,52 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
 
 } // namespace detail
 
-std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, Refusal *why)
+namespace {
+
+// One pass from a start circle: a drawn disc's hard edge (*hard set), else
+// the limb model's circle; uncertain: the error of an edge too uncertain to
+// measure, if that is all it found.
+std::optional<Result> DiscFrom(const GreyImage &image, const Circle &start, bool &hard, double &uncertain)
 {
     using namespace detail;
+    const Sampler s{image};
+    const auto coarse = CoarseDisc(s, start);
+    // A hard edge, as a planetarium draws a disc, lies where the profile
+    // leaves the ground, not at its half level: a darkened limb moves
+    // that inwards. An oblate planet's limb strays from the mean circle
+    // by more than the tight coarse fit allows.
+    hard = false;
+    const auto wide = !coarse || Drawn(*coarse) ? CoarseDisc(s, start, kOblateBand / 2) : std::nullopt;
+    auto points = wide && Drawn(*wide) ? EdgePointDisc(s, image, start, *wide, &hard) : std::nullopt;
+    // A round disc is one the tight coarse fit found: the wide one alone
+    // takes a checkerboard's cells for one.
+    if (points && points->polarDiameter == 0 && !coarse)
+        points.reset();
+    if (!points && coarse && Drawn(*coarse))
+        points = EdgePointDisc(s, image, start, *coarse, &hard);
+    if (points && hard)
+        return points;
+    hard = false;
+    return coarse ? FineDisc(s, image, start, *coarse, &uncertain) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, Refusal *why)
+{
     double uncertain = 0;
     std::optional<Result> found;
-    if (UsableImage(image) && UsableStart(image, start)) {
-        const Sampler s{image};
-        const auto coarse = CoarseDisc(s, start);
-        // A hard edge, as a planetarium draws a disc, lies where the profile
-        // leaves the ground, not at its half level: a darkened limb moves
-        // that inwards. An oblate planet's limb strays from the mean circle
-        // by more than the tight coarse fit allows.
+    if (detail::UsableImage(image) && detail::UsableStart(image, start)) {
         bool hard = false;
-        const auto wide = !coarse || Drawn(*coarse) ? CoarseDisc(s, start, kOblateBand / 2) : std::nullopt;
-        auto points = wide && Drawn(*wide) ? EdgePointDisc(s, image, start, *wide, &hard) : std::nullopt;
-        // A round disc is one the tight coarse fit found: the wide one alone
-        // takes a checkerboard's cells for one.
-        if (points && points->polarDiameter == 0 && !coarse)
-            points.reset();
-        if (!points && coarse && Drawn(*coarse))
-            points = EdgePointDisc(s, image, start, *coarse, &hard);
-        if (points && hard)
-            found = points;
-        else if (coarse)
-            found = FineDisc(s, image, start, *coarse, &uncertain);
+        found = DiscFrom(image, start, hard, uncertain);
+        // On a hard edge, where a rough start left the coarse circle decides
+        // which pixels' edges the limb is measured on, and whether a phase's
+        // cut shows: a second pass from the fitted circle gives what Fit to
+        // image pressed again on it gives.
+        double again = 0;
+        if (found && hard)
+            if (auto second = DiscFrom(image, found->circle, hard, again); second && hard)
+                found = second;
     }
     if (!found && why)
         *why = uncertain > 0 ? Refusal{Refusal::EdgeUncertain, uncertain} : Refusal{};

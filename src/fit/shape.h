@@ -21,8 +21,17 @@ struct LimbPoint {
 };
 
 // The shape: centre, and 1/R(θ)² = P + Q cos 2θ + S sin 2θ, an ellipse
-// (a circle when Q = S = 0) without the axis angle's singularity at a circle.
-using Shape = Eigen::Matrix<double, 5, 1>;
+// (a circle when Q = S = 0) without the axis angle's singularity at a circle;
+// then the phase's cut, t and θt: a disc a few degrees from full is lit to the
+// limb on one side, and on the other to the terminator, an ellipse inside
+// the limb by t R(θ) cos²(θ - θt) where the cosine is positive.
+using Shape = Eigen::Matrix<double, 7, 1>;
+inline Shape Round(double cx, double cy, double r)
+{
+    Shape q;
+    q << cx, cy, 1 / (r * r), 0, 0, 0, 0;
+    return q;
+}
 
 // The ring is looked at by eighths: where the limb is seen, and the arcs the
 // error leaves out in turn.
@@ -36,14 +45,19 @@ double Residual(const Shape &q, const Point &p);
 // Semi-axes, the major first.
 std::array<double, 2> Axes(const Shape &q);
 
-// Gauss-Newton on the points' radial distances, the first `free` of the
-// shape's parameters: 3 a circle, 5 an ellipse. The residuals' variance and
-// the parameters' unscaled covariance on request.
-bool FitShape(const std::vector<Point> &pts, int free, Shape &q, double *s2 = nullptr, Eigen::MatrixXd *cov = nullptr);
+// The parameters a fit frees: the centre and the size always, the ellipse's
+// two, the depth of the phase's cut (its direction stays).
+struct Model {
+    bool oblate = false, cut = false;
+};
+
+// Gauss-Newton on the points' radial distances. The residuals' variance and
+// the free parameters' unscaled covariance on request.
+bool FitShape(const std::vector<Point> &pts, Model m, Shape &q, double *s2 = nullptr, Eigen::MatrixXd *cov = nullptr);
 
 // Robustly: points that stray from the shape leave it (kept: 0), until the
 // kept ones stay the same.
-bool ClippedFit(const std::vector<LimbPoint> &all, int free, Shape &q, std::vector<char> &kept);
+bool ClippedFit(const std::vector<LimbPoint> &all, Model m, Shape &q, std::vector<char> &kept);
 
 // The fitted shape's semi-major axis and axis difference with their
 // errors: the larger of the residuals' (counting correlated rays once) and
@@ -51,9 +65,11 @@ bool ClippedFit(const std::vector<LimbPoint> &all, int free, Shape &q, std::vect
 // sees an arc that strays as a whole).
 struct Fitted {
     Shape q;
-    double a, b, errA, errDiff;
+    Model m;
+    double a, b, errA, errDiff, errCut;
+    std::vector<char> kept; // the points it rests on
 };
-std::optional<Fitted> Errors(const std::vector<LimbPoint> &all, const std::vector<char> &kept, int free, const Shape &q);
+std::optional<Fitted> Errors(const std::vector<LimbPoint> &all, const std::vector<char> &kept, Model m, const Shape &q);
 
 // The longest run of arcs where the limb is seen, if points lie on enough rays.
 int SeenArcs(const std::vector<LimbPoint> &all, const std::vector<char> &kept, int rays);
@@ -63,7 +79,10 @@ int SeenArcs(const std::vector<LimbPoint> &all, const std::vector<char> &kept, i
 // the disc's centre. Only the lit half is limb: the half of the ring (by its
 // first arc) that alone gives a major axis larger than the whole ring does,
 // beyond its own error and a twentieth of a pixel, and its fit.
-std::optional<Fitted> LargerHalf(const std::vector<LimbPoint> &all, const std::vector<char> &kept, int free,
-                                 const Fitted &whole);
+std::optional<Fitted> LargerHalf(const std::vector<LimbPoint> &all, const Fitted &whole);
+
+// The same shape with the phase's cut, when the points show one beyond its
+// error; the cut's direction is the one that explains the most of them.
+std::optional<Fitted> WithCut(const std::vector<LimbPoint> &all, const Fitted &whole);
 
 } // namespace fit::detail
