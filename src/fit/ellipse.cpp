@@ -19,6 +19,9 @@ constexpr double kLevelNear = 1.5, kLevelFar = 4;
 // One ray a pixel of the ring; at least 128 for a small disc, at most 1440
 // (a full Moon 600 px across fits 0.3 px small with half as many).
 constexpr int kMinRays = 128, kMaxRays = 1440;
+// The first shape, from edges in a wide band, needs no more than 360 rays:
+// its points are looked for again, all of them, close to it.
+constexpr int kWideRays = 360;
 // A planetarium draws a disc with a hard edge: a pixel is the disc's when its
 // centre is, however dark its limb there. The edge lies between the last pixel
 // that stands off the ground and the first that does not: it stands off by 6 %
@@ -204,7 +207,7 @@ bool HardEdge(const std::vector<LimbPoint> &all, const std::vector<char> &kept, 
 } // namespace
 
 std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c,
-                                    bool *hard)
+                                    bool *hard, bool rough)
 {
     const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), kMinRays, kMaxRays);
     constexpr Model kRound{}, kOblate{true, false};
@@ -212,11 +215,12 @@ std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const
     // oblate planet's limb lies, then those close to the shape they give.
     Shape q = Round(c.cx, c.cy, c.r);
     std::vector<char> kept;
-    const std::vector<LimbPoint> wide = LimbPoints(s, c, q, 2 * kOblateBand * c.r + c.tol, rays);
+    const int wideRays = std::min(rays, kWideRays);
+    const std::vector<LimbPoint> wide = LimbPoints(s, c, q, 2 * kOblateBand * c.r + c.tol, wideRays);
     if (!ClippedFit(wide, kRound, q, kept))
         return std::nullopt;
     bool oblateSeen = false;
-    if (Shape qe = q; ClippedFit(wide, kOblate, qe, kept) && SeenArcs(wide, kept, rays) == kArcs) {
+    if (Shape qe = q; ClippedFit(wide, kOblate, qe, kept) && SeenArcs(wide, kept, wideRays) == kArcs) {
         const auto ax = Axes(qe);
         oblateSeen = ax[0] - ax[1] >= std::max(kMinOblatePx, kMinFlattening * ax[0]);
         q = qe;
@@ -231,6 +235,17 @@ std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const
     if (!*hard)
         return std::nullopt;
     const double r0 = start.diameter / 2;
+    if (rough) {
+        // An oblate planet's start is the ellipse the wide band gave.
+        const Shape &f = oblateSeen ? qe : q;
+        const auto ax = Axes(f);
+        auto r = Dist(f(0) - start.cx, f(1) - start.cy) <= 0.5 * r0 && ax[1] >= 0.5 * r0 && ax[0] <= 1.7 * r0
+                     ? Checked(im, f(0), f(1), 2 * ax[0], 0)
+                     : std::nullopt;
+        if (r && oblateSeen)
+            r->polarDiameter = 2 * ax[1];
+        return r;
+    }
     auto plausible = [&](const Fitted &f) {
         return Dist(f.q(0) - start.cx, f.q(1) - start.cy) <= 0.5 * r0 && f.b >= 0.5 * r0 && f.a <= 1.7 * r0;
     };
@@ -249,7 +264,9 @@ std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const
     std::vector<char> keptE;
     std::optional<Fitted> ellipse;
     if (ClippedFit(all, kOblate, qe, keptE) && SeenArcs(all, keptE, rays) == kArcs)
-        ellipse = limbOnly(Errors(all, keptE, kOblate, qe));
+        ellipse = Errors(all, keptE, kOblate, qe);
+    if (oblateSeen)
+        ellipse = limbOnly(ellipse);
     if (oblateSeen && ellipse && plausible(*ellipse)) {
         const double diff = ellipse->a - ellipse->b;
         if (diff >= std::max(kMinOblatePx, kMinFlattening * ellipse->a) && diff >= kOblateSigmas * ellipse->errDiff &&

@@ -369,8 +369,9 @@ namespace {
 
 // One pass from a start circle: a drawn disc's hard edge (*hard set), else
 // the limb model's circle; uncertain: the error of an edge too uncertain to
-// measure, if that is all it found.
-std::optional<Result> DiscFrom(const GreyImage &image, const Circle &start, bool &hard, double &uncertain)
+// measure, if that is all it found. rough: a drawn disc's circle only.
+std::optional<Result> DiscFrom(const GreyImage &image, const Circle &start, bool &hard, double &uncertain,
+                               bool rough = false)
 {
     using namespace detail;
     const Sampler s{image};
@@ -381,13 +382,13 @@ std::optional<Result> DiscFrom(const GreyImage &image, const Circle &start, bool
     // by more than the tight coarse fit allows.
     hard = false;
     const auto wide = !coarse || Drawn(*coarse) ? CoarseDisc(s, start, kOblateBand / 2) : std::nullopt;
-    auto points = wide && Drawn(*wide) ? EdgePointDisc(s, image, start, *wide, &hard) : std::nullopt;
+    auto points = wide && Drawn(*wide) ? EdgePointDisc(s, image, start, *wide, &hard, rough) : std::nullopt;
     // A round disc is one the tight coarse fit found: the wide one alone
     // takes a checkerboard's cells for one.
     if (points && points->polarDiameter == 0 && !coarse)
         points.reset();
     if (!points && coarse && Drawn(*coarse))
-        points = EdgePointDisc(s, image, start, *coarse, &hard);
+        points = EdgePointDisc(s, image, start, *coarse, &hard, rough);
     if (points && hard)
         return points;
     hard = false;
@@ -401,16 +402,17 @@ std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, R
     double uncertain = 0;
     std::optional<Result> found;
     if (detail::UsableImage(image) && detail::UsableStart(image, start)) {
-        bool hard = false;
-        found = DiscFrom(image, start, hard, uncertain);
         // On a hard edge, where a rough start left the coarse circle decides
         // which pixels' edges the limb is measured on, and whether a phase's
-        // cut shows: a second pass from the fitted circle gives what Fit to
-        // image pressed again on it gives.
-        double again = 0;
-        if (found && hard)
-            if (auto second = DiscFrom(image, found->circle, hard, again); second && hard)
-                found = second;
+        // cut shows: the fit starts again from the circle through them, as
+        // Fit to image pressed again on the fitted circle does.
+        bool hard = false;
+        found = DiscFrom(image, start, hard, uncertain, true);
+        if (found && hard) {
+            double again = 0;
+            auto second = DiscFrom(image, found->circle, hard, again);
+            found = second && hard ? second : DiscFrom(image, start, hard, uncertain);
+        }
     }
     if (!found && why)
         *why = uncertain > 0 ? Refusal{Refusal::EdgeUncertain, uncertain} : Refusal{};
