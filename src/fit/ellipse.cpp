@@ -204,58 +204,60 @@ bool HardEdge(const std::vector<LimbPoint> &all, const std::vector<char> &kept, 
     return !(correlation >= kSoftCorrelation) && Median(width) <= kHardWidth && noise <= kDrawnNoise * Median(contrast);
 }
 
-} // namespace
-
-std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c,
-                                    bool *hard, bool rough)
-{
-    const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), kMinRays, kMaxRays);
-    constexpr Model kRound{}, kOblate{true, false};
-    // First the edges within the band about the coarse circle where an
-    // oblate planet's limb lies, then those close to the shape they give.
-    Shape q = Round(c.cx, c.cy, c.r);
-    std::vector<char> kept;
-    const int wideRays = std::min(rays, kWideRays);
-    const std::vector<LimbPoint> wide = LimbPoints(s, c, q, 2 * kOblateBand * c.r + c.tol, wideRays);
-    if (!ClippedFit(wide, kRound, q, kept))
-        return std::nullopt;
+// The limb's points: first the edges within the band about the coarse
+// circle where an oblate planet's limb lies, then those close to the shape
+// they give, and the circle through them.
+struct Outline {
+    std::vector<LimbPoint> all;
+    std::vector<char> kept; // the circle's points
+    Shape circle, shape;    // shape: the ellipse, if the wide band showed one all round
     bool oblateSeen = false;
-    if (Shape qe = q; ClippedFit(wide, kOblate, qe, kept) && SeenArcs(wide, kept, wideRays) == kArcs) {
+    int rays = 0;
+};
+
+constexpr Model kRound{}, kOblate{true, false};
+
+std::optional<Outline> FindOutline(const Sampler &s, const CoarseFit &c)
+{
+    Outline o;
+    o.rays = std::clamp(int(std::lround(2 * kPi * c.r)), kMinRays, kMaxRays);
+    Shape q = Round(c.cx, c.cy, c.r);
+    const int wideRays = std::min(o.rays, kWideRays);
+    const std::vector<LimbPoint> wide = LimbPoints(s, c, q, 2 * kOblateBand * c.r + c.tol, wideRays);
+    if (!ClippedFit(wide, kRound, q, o.kept))
+        return std::nullopt;
+    if (Shape qe = q; ClippedFit(wide, kOblate, qe, o.kept) && SeenArcs(wide, o.kept, wideRays) == kArcs) {
         const auto ax = Axes(qe);
-        oblateSeen = ax[0] - ax[1] >= std::max(kMinOblatePx, kMinFlattening * ax[0]);
+        o.oblateSeen = ax[0] - ax[1] >= std::max(kMinOblatePx, kMinFlattening * ax[0]);
         q = qe;
     }
-    const std::vector<LimbPoint> all = LimbPoints(s, c, q, kNearShape, rays);
-    Shape qe = q;
-    q.tail(4).setZero();
-    if (!ClippedFit(all, kRound, q, kept) || SeenArcs(all, kept, rays) < kArcs / 2)
+    o.all = LimbPoints(s, c, q, kNearShape, o.rays);
+    o.shape = o.circle = q;
+    o.circle.tail(4).setZero();
+    if (!ClippedFit(o.all, kRound, o.circle, o.kept) || SeenArcs(o.all, o.kept, o.rays) < kArcs / 2)
         return std::nullopt;
-    *hard = HardEdge(all, kept, q, c.noise);
-    // A soft edge's points lie outside it: the limb model measures that one.
-    if (!*hard)
-        return std::nullopt;
+    return o;
+}
+
+// Within the fit's reach of the start: its centre within half the start's
+// radius, its axes 0.5 to 1.7 times that radius.
+bool Plausible(const Circle &start, const Shape &q)
+{
     const double r0 = start.diameter / 2;
-    if (rough) {
-        // An oblate planet's start is the ellipse the wide band gave.
-        const Shape &f = oblateSeen ? qe : q;
-        const auto ax = Axes(f);
-        auto r = Dist(f(0) - start.cx, f(1) - start.cy) <= 0.5 * r0 && ax[1] >= 0.5 * r0 && ax[0] <= 1.7 * r0
-                     ? Checked(im, f(0), f(1), 2 * ax[0], 0)
-                     : std::nullopt;
-        if (r && oblateSeen)
-            r->polarDiameter = 2 * ax[1];
-        return r;
-    }
-    auto plausible = [&](const Fitted &f) {
-        return Dist(f.q(0) - start.cx, f.q(1) - start.cy) <= 0.5 * r0 && f.b >= 0.5 * r0 && f.a <= 1.7 * r0;
-    };
+    const auto ax = Axes(q);
+    return Dist(q(0) - start.cx, q(1) - start.cy) <= 0.5 * r0 && ax[1] >= 0.5 * r0 && ax[0] <= 1.7 * r0;
+}
+
+// The disc as measured on its outline, with its error.
+std::optional<Result> Measured(const GreyImage &im, const Circle &start, Outline &o)
+{
     // Nearly full, the terminator stands in for the limb along the dark side.
     auto limbOnly = [&](std::optional<Fitted> f) {
         if (!f)
             return f;
-        if (auto cut = WithCut(all, *f))
+        if (auto cut = WithCut(o.all, *f))
             return cut;
-        if (auto lit = LargerHalf(all, *f))
+        if (auto lit = LargerHalf(o.all, *f))
             return lit;
         return f;
     };
@@ -263,11 +265,11 @@ std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const
     // too little flattened to show as oblate may still be as flat as it.
     std::vector<char> keptE;
     std::optional<Fitted> ellipse;
-    if (ClippedFit(all, kOblate, qe, keptE) && SeenArcs(all, keptE, rays) == kArcs)
-        ellipse = Errors(all, keptE, kOblate, qe);
-    if (oblateSeen)
+    if (ClippedFit(o.all, kOblate, o.shape, keptE) && SeenArcs(o.all, keptE, o.rays) == kArcs)
+        ellipse = Errors(o.all, keptE, kOblate, o.shape);
+    if (o.oblateSeen)
         ellipse = limbOnly(ellipse);
-    if (oblateSeen && ellipse && plausible(*ellipse)) {
+    if (o.oblateSeen && ellipse && Plausible(start, ellipse->q)) {
         const double diff = ellipse->a - ellipse->b;
         if (diff >= std::max(kMinOblatePx, kMinFlattening * ellipse->a) && diff >= kOblateSigmas * ellipse->errDiff &&
             2 * ellipse->errA <= MaxDiscError(2 * ellipse->a)) {
@@ -277,8 +279,8 @@ std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const
             return r;
         }
     }
-    const auto round = limbOnly(Errors(all, kept, kRound, q));
-    if (!round || !plausible(*round))
+    const auto round = limbOnly(Errors(o.all, o.kept, kRound, o.circle));
+    if (!round || !Plausible(start, round->q))
         return std::nullopt;
     // The reading takes the equatorial diameter, larger than the circle's by
     // the axes' difference.
@@ -286,6 +288,27 @@ std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const
     if (!(error <= MaxDiscError(2 * round->a)))
         return std::nullopt;
     return Checked(im, round->q(0), round->q(1), 2 * round->a, error);
+}
+
+} // namespace
+
+std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c,
+                                    bool *hard, bool rough)
+{
+    auto o = FindOutline(s, c);
+    *hard = o && HardEdge(o->all, o->kept, o->circle, c.noise);
+    // A soft edge's points lie outside it: the limb model measures that one.
+    if (!*hard)
+        return std::nullopt;
+    if (!rough)
+        return Measured(im, start, *o);
+    // An oblate planet's start is the ellipse the wide band gave.
+    const Shape &f = o->oblateSeen ? o->shape : o->circle;
+    const auto ax = Axes(f);
+    auto r = Plausible(start, f) ? Checked(im, f(0), f(1), 2 * ax[0], 0) : std::nullopt;
+    if (r && o->oblateSeen)
+        r->polarDiameter = 2 * ax[1];
+    return r;
 }
 
 } // namespace fit::detail
