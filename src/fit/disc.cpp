@@ -36,6 +36,14 @@ std::optional<Result> DiscFrom(const GreyImage &image, const Circle &start, bool
     return coarse ? FineDisc(s, image, start, *coarse, &uncertain) : std::nullopt;
 }
 
+// Within the reach the fit promises from its start (fit.h).
+bool Within(const Circle &start, const Result &r)
+{
+    const double r0 = start.diameter / 2, minor = r.polarDiameter > 0 ? r.polarDiameter / 2 : r.circle.diameter / 2;
+    return detail::Dist(r.circle.cx - start.cx, r.circle.cy - start.cy) <= 0.5 * r0 && minor >= 0.5 * r0 &&
+           r.circle.diameter / 2 <= 1.7 * r0;
+}
+
 } // namespace
 
 std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, Refusal *why)
@@ -52,7 +60,7 @@ std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, R
         if (found && hard) {
             double again = 0;
             auto second = DiscFrom(image, found->circle, hard, again);
-            found = second && hard ? second : DiscFrom(image, start, hard, uncertain);
+            found = second && hard && Within(start, *second) ? second : DiscFrom(image, start, hard, uncertain);
         }
     }
     if (!found && why)
