@@ -261,30 +261,38 @@ std::optional<Result> Measured(const GreyImage &im, const Circle &start, Outline
             return lit;
         return f;
     };
-    // The ellipse is fitted whenever the limb is seen all round: a disc
-    // too little flattened to show as oblate may still be as flat as it.
-    std::vector<char> keptE;
-    std::optional<Fitted> ellipse;
-    if (ClippedFit(o.all, kOblate, o.shape, keptE) && SeenArcs(o.all, keptE, o.rays) == kArcs)
-        ellipse = Errors(o.all, keptE, kOblate, o.shape);
-    if (o.oblateSeen)
-        ellipse = limbOnly(ellipse);
-    if (o.oblateSeen && ellipse && Plausible(start, ellipse->q)) {
-        const double diff = ellipse->a - ellipse->b;
-        if (diff >= std::max(kMinOblatePx, kMinFlattening * ellipse->a) && diff >= kOblateSigmas * ellipse->errDiff &&
-            2 * ellipse->errA <= MaxDiscError(2 * ellipse->a)) {
-            auto r = Checked(im, ellipse->q(0), ellipse->q(1), 2 * ellipse->a, Drawn(2 * ellipse->errA));
-            if (r)
-                r->polarDiameter = 2 * ellipse->b;
-            return r;
+    if (o.oblateSeen) {
+        std::vector<char> keptE;
+        Shape qe = o.shape;
+        const auto ellipse = ClippedFit(o.all, kOblate, qe, keptE) && SeenArcs(o.all, keptE, o.rays) == kArcs
+                                 ? limbOnly(Errors(o.all, keptE, kOblate, qe))
+                                 : std::nullopt;
+        if (ellipse && Plausible(start, ellipse->q)) {
+            const double diff = ellipse->a - ellipse->b;
+            if (diff >= std::max(kMinOblatePx, kMinFlattening * ellipse->a) &&
+                diff >= kOblateSigmas * ellipse->errDiff && 2 * ellipse->errA <= MaxDiscError(2 * ellipse->a)) {
+                auto r = Checked(im, ellipse->q(0), ellipse->q(1), 2 * ellipse->a, Drawn(2 * ellipse->errA));
+                if (r)
+                    r->polarDiameter = 2 * ellipse->b;
+                return r;
+            }
         }
     }
     const auto round = limbOnly(Errors(o.all, o.kept, kRound, o.circle));
     if (!round || !Plausible(start, round->q))
         return std::nullopt;
     // The reading takes the equatorial diameter, larger than the circle's by
-    // the axes' difference.
-    const double error = Drawn(Dist(2 * round->errA, ellipse ? ellipse->a - ellipse->b : 0));
+    // the axes' difference: a disc too little flattened to show as oblate may
+    // still be as flat as the ellipse through its limb, seen all round. That
+    // ellipse has the circle's cut, which would pass for a flattening.
+    double flat = 0;
+    std::vector<char> keptE;
+    Shape qe = o.shape;
+    qe.tail(2) = round->q.tail(2);
+    if (ClippedFit(o.all, kOblate, qe, keptE) && SeenArcs(o.all, keptE, o.rays) == kArcs)
+        if (const auto ellipse = Errors(o.all, keptE, kOblate, qe))
+            flat = ellipse->a - ellipse->b;
+    const double error = Drawn(Dist(2 * round->errA, flat));
     if (!(error <= MaxDiscError(2 * round->a)))
         return std::nullopt;
     return Checked(im, round->q(0), round->q(1), 2 * round->a, error);
