@@ -56,7 +56,7 @@ constexpr double kMinOblatePx = 1, kMinFlattening = 0.01, kOblateSigmas = 5;
 // A hard edge's points tell where the drawn edge runs between pixel centres,
 // each to a fraction of a pixel; where the program put the disc on the pixel
 // grid all of them share. Discs drawn by the planetarium come out 0.06 to
-// 0.085 px smaller than its own size says (the tune screens; hard-edged
+// 0.1 px smaller than its own size says (the tune screens; hard-edged
 // synthetic discs do not), however many points they have: a standard error
 // of the diameter, px, that no number of points brings down.
 constexpr double kDrawnFloor = 0.03;
