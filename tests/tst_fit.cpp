@@ -153,12 +153,17 @@ void TstFit::screenDisc_data()
     QTest::addColumn<int>("zoom");
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<double>("flattening");
+    QTest::addColumn<double>("cut");
     for (double radius : {12.0, 40.0, 150.0, 450.0})
-        QTest::addRow("r %g", radius) << radius << 1 << quint64(radius * 10 + 1) << 0.0;
+        QTest::addRow("r %g", radius) << radius << 1 << quint64(radius * 10 + 1) << 0.0 << 0.0;
     // Jupiter and Saturn.
-    QTest::newRow("Jupiter r 60") << 60.0 << 1 << quint64(1) << 0.065;
-    QTest::newRow("Jupiter r 200") << 200.0 << 1 << quint64(2) << 0.065;
-    QTest::newRow("Saturn r 90") << 90.0 << 1 << quint64(3) << 0.098;
+    QTest::newRow("Jupiter r 60") << 60.0 << 1 << quint64(1) << 0.065 << 0.0;
+    QTest::newRow("Jupiter r 200") << 200.0 << 1 << quint64(2) << 0.065 << 0.0;
+    QTest::newRow("Saturn r 90") << 90.0 << 1 << quint64(3) << 0.098 << 0.0;
+    // A Moon 4 and 6 degrees from full: its dark side's limb is the
+    // terminator, 0.4 and 0.8 px inside it.
+    QTest::newRow("nearly full r 160") << 160.0 << 1 << quint64(4) << 0.0 << 0.0025;
+    QTest::newRow("nearly full r 300") << 300.0 << 1 << quint64(5) << 0.0 << 0.0025;
 }
 
 // A disc as a planetarium draws it (hard edge, limb darkening, texture, 8-bit
@@ -170,12 +175,9 @@ void TstFit::screenDisc()
     QFETCH(int, zoom);
     QFETCH(quint64, seed);
     QFETCH(double, flattening);
-    const auto s = scenes::ScreenDisc(radius, zoom, seed, flattening);
+    QFETCH(double, cut);
+    const auto s = scenes::ScreenDisc(radius, zoom, seed, flattening, cut);
     const auto r = fit::FitDiscEdge(s.image.view(), s.start);
-    // Known miss: such a round disc (not the oblate ones, nor the real screens'
-    // discs) is refused below 450 px radius.
-    if (flattening == 0 && radius < 450)
-        QEXPECT_FAIL("", "refused", Abort);
     QVERIFY(r);
     CheckSane(r, s.image.view());
     const double err = r->circle.diameter - 2 * radius;

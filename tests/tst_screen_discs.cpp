@@ -51,21 +51,9 @@ QString Fault(const std::optional<fit::Result> &r, const fit::Refusal &why, cons
 const std::map<QString, const char *> &KnownMisses()
 {
     static const std::map<QString, const char *> misses{
-        {QStringLiteral("roughStarts jupiter-120: Jupiter"), "equatorial diameter 0.3 to 0.6 px small, said 0.12 px"},
-        {QStringLiteral("onTheLimb jupiter-120: Jupiter"), "equatorial diameter 0.46 px small, said 0.12 px"},
-        {QStringLiteral("fittedAgain jupiter-120: Jupiter"), "the ellipse moves by about its error"},
-        {QStringLiteral("roughStarts mars-100: Mars"), "refused: its edge passes for a soft one, which the limb model refuses"},
-        {QStringLiteral("onTheLimb mars-100: Mars"), "refused: its edge passes for a soft one, which the limb model refuses"},
-        {QStringLiteral("fittedAgain mars-100: Mars"), "refused: its edge passes for a soft one, which the limb model refuses"},
+        {QStringLiteral("roughStarts jupiter-120: Jupiter"), "equatorial diameter 0.49 px small, said 0.15 px"},
         {QStringLiteral("roughStarts mars-gibbous-90: Mars"), "0.7 px small, its centre 0.3 px towards the lit side"},
         {QStringLiteral("onTheLimb mars-gibbous-90: Mars"), "0.7 px small, its centre 0.3 px towards the lit side"},
-        {QStringLiteral("roughStarts moon-full-306: Moon"), "0.19 px small, said 0.04 px"},
-        {QStringLiteral("onTheLimb moon-full-306: Moon"), "0.19 px small, said 0.04 px"},
-        {QStringLiteral("roughStarts moon-gibbous-200: Moon"), "a third of the starts refused"},
-        {QStringLiteral("fittedAgain moon-gibbous-200: Moon"), "this start refused"},
-        {QStringLiteral("roughStarts moon-gibbous-450: Moon"), "half the starts refused"},
-        {QStringLiteral("onTheLimb moon-gibbous-450: Moon"), "refused"},
-        {QStringLiteral("fittedAgain moon-gibbous-450: Moon"), "refused from the fitted place"},
     };
     return misses;
 }

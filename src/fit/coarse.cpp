@@ -109,6 +109,22 @@ struct EdgeCandidates {
 
     const EdgeCandidate *list(int p, int k) const { return &cand[p][std::size_t(k) * kPerRay]; }
 
+    // One of ray k's edges, the stronger the likelier: on a textured disc a
+    // ray's limb is one of several edges, and by far its strongest, and
+    // drawn at random among them the three rays of a try rarely all hit it.
+    const EdgeCandidate &pick(int p, int k, Rng &rng) const
+    {
+        const EdgeCandidate *l = list(p, k);
+        double sum = 0;
+        for (int q = 0; q < count[p][k]; ++q)
+            sum += l[q].strength;
+        double u = sum * (rng.next() & 0xFFFFF) / double(0x100000);
+        int q = 0;
+        for (; q + 1 < count[p][k] && u >= l[q].strength; ++q)
+            u -= l[q].strength;
+        return l[q];
+    }
+
     // Keeps the kPerRay strongest edges of ray k.
     void add(int p, int k, const EdgeCandidate &ec)
     {
@@ -240,9 +256,7 @@ int BestThreePointCircle(const EdgeCandidates &ec, const Circle &start, double r
             };
             if (!apart(k1, k2) || !apart(k2, k3) || !apart(k1, k3))
                 continue;
-            const EdgeCandidate &a = ec.list(p, k1)[rng.below(ec.count[p][k1])];
-            const EdgeCandidate &b = ec.list(p, k2)[rng.below(ec.count[p][k2])];
-            const EdgeCandidate &c = ec.list(p, k3)[rng.below(ec.count[p][k3])];
+            const EdgeCandidate &a = ec.pick(p, k1, rng), &b = ec.pick(p, k2, rng), &c = ec.pick(p, k3, rng);
             Eigen::Matrix2d A;
             A << 2.0 * (b.x - a.x), 2.0 * (b.y - a.y), 2.0 * (c.x - a.x), 2.0 * (c.y - a.y);
             const Eigen::Vector2d rhs(double(b.x) * b.x - double(a.x) * a.x + double(b.y) * b.y - double(a.y) * a.y,

@@ -1,5 +1,6 @@
 #include "fit/ellipse.h"
 #include "fit/limb.h"
+#include "fit/shape.h"
 
 #include <Eigen/Dense>
 
@@ -18,6 +19,9 @@ constexpr double kLevelNear = 1.5, kLevelFar = 4;
 // One ray a pixel of the ring; at least 128 for a small disc, at most 1440
 // (a full Moon 600 px across fits 0.3 px small with half as many).
 constexpr int kMinRays = 128, kMaxRays = 1440;
+// The first shape, from edges in a wide band, needs no more than 360 rays:
+// its points are looked for again, all of them, close to it.
+constexpr int kWideRays = 360;
 // A planetarium draws a disc with a hard edge: a pixel is the disc's when its
 // centre is, however dark its limb there. The edge lies between the last pixel
 // that stands off the ground and the first that does not: it stands off by 6 %
@@ -33,53 +37,30 @@ constexpr double kMinContrastShare = 0.3, kContrastSigmas = 5;
 // slower than 1.5 times the sharp ones (a quarter of them are sharper) and
 // 1 px are left out.
 constexpr double kWidthRatio = 2, kWidthSlack = 1.5;
-// Points further outside the shape than 3 robust sigmas (and 0.35 px: an
-// aliased edge's points scatter by a third of a pixel) are no limb. Inside
-// 2 sigmas already: a phase's dark limb fades into the sky, and a sea or a
-// terminator by the limb moves the edge inwards, never outwards. Clipped
-// anew until the kept points stay the same.
-constexpr double kClipSigmas = 3, kInsideSigmas = 2, kMinClip = 0.35;
-constexpr int kClipRounds = 8;
 // A soft edge: a rank correlation between the last pixel's depth inside the
-// edge and its value of 0.42 or more. Blurred and anti-aliased edges in the
-// synthetic scenes show 0.46 to 0.99; the planetarium's hard edges, limb
-// darkening and all, -0.17 to 0.35 (Mars, 0.74, is left to the limb model).
-constexpr double kSoftCorrelation = 0.42;
+// edge and its value of 0.9 or more. On a blurred or anti-aliased edge that
+// value follows the depth alone: 0.95 to 1 on synthetic discs, limb darkening
+// and noise of 0.6 % of the contrast too. On a hard edge it is the disc's own
+// value there, which the texture scatters even where a steep limb darkening
+// makes it follow the depth: -0.1 to 0.35 on the Moon and Venus, 0.8 on Mars,
+// 0.85 at most on the synthetic screen discs.
+constexpr double kSoftCorrelation = 0.9;
 // A hard edge reaches half its contrast within half a pixel of where it
 // leaves the ground (the median over the edge); a blurred one takes longer.
 constexpr double kHardWidth = 0.5;
-// A half of the ring is the lit limb when it gives a shape larger than the
-// whole ring by 3 times its own error and 0.05 px (radius or semi-axis).
-constexpr double kHalfSigmas = 3, kHalfGain = 0.05;
 // Once the shape is known, its limb lies within 2 px of it.
 constexpr double kNearShape = 2;
-// The limb is seen on an eighth of the ring with points on a quarter of its
-// rays. A circle needs it on half the ring in one piece (a phase's lit limb
-// is half the ring) and points on 45 % of the rays; an ellipse all round.
-constexpr int kArcs = 8;
-constexpr double kMinArcShare = 0.25, kMinRayShare = 0.45;
-// Neighbouring rays share pixels and the steps of an aliased edge: their
-// points' errors are not independent. Over about three rays, on the corpus.
-constexpr double kCorrelatedRays = 3;
 // Measurably oblate: the axes differ by a pixel and 1 % at least, and by 5
 // times the difference's own error.
 constexpr double kMinOblatePx = 1, kMinFlattening = 0.01, kOblateSigmas = 5;
-
-struct LimbPoint {
-    Point p;
-    double angle, contrast, width;
-    Point last;   // the centre of the last pixel that stands off the ground
-    double share; // how far it stands off, of the contrast
-};
-
-// The shape: centre, and 1/R(θ)² = P + Q cos 2θ + S sin 2θ, an ellipse
-// (a circle when Q = S = 0) without the axis angle's singularity at a circle.
-using Shape = Eigen::Matrix<double, 5, 1>;
-
-double Radius(const Shape &q, double th)
-{
-    return 1 / std::sqrt(std::max(q(2) + q(3) * std::cos(2 * th) + q(4) * std::sin(2 * th), 1e-300));
-}
+// A hard edge's points tell where the drawn edge runs between pixel centres,
+// each to a fraction of a pixel; where the program put the disc on the pixel
+// grid all of them share. Discs drawn by the planetarium come out 0.06 to
+// 0.1 px smaller than its own size says (the tune screens; hard-edged
+// synthetic discs do not), however many points they have: a standard error
+// of the diameter, px, that no number of points brings down.
+constexpr double kDrawnFloor = 0.03;
+double Drawn(double error) { return Dist(error, kDrawnFloor); }
 
 // The edge on the ray at angle th from the shape's centre: the strongest step
 // with the disc's polarity within the band about the shape, then the pixels
@@ -188,219 +169,6 @@ std::vector<LimbPoint> LimbPoints(const Sampler &s, const CoarseFit &c, const Sh
     return pts;
 }
 
-double Residual(const Shape &q, const Point &p)
-{
-    const double dx = p.x - q(0), dy = p.y - q(1);
-    return Dist(dx, dy) - Radius(q, std::atan2(dy, dx));
-}
-
-// Semi-axes, the major first.
-std::array<double, 2> Axes(const Shape &q)
-{
-    const double d = std::hypot(q(3), q(4));
-    return {1 / std::sqrt(std::max(q(2) - d, 1e-300)), 1 / std::sqrt(q(2) + d)};
-}
-
-// Gauss-Newton on the points' radial distances, the first `free` of the
-// shape's parameters: 3 a circle, 5 an ellipse. The residuals' variance and
-// the parameters' unscaled covariance on request.
-bool FitShape(const std::vector<Point> &pts, int free, Shape &q, double *s2 = nullptr, Eigen::MatrixXd *cov = nullptr)
-{
-    const int n = int(pts.size());
-    if (n < 2 * free)
-        return false;
-    Eigen::Matrix<double, 5, 5> JtJ;
-    Eigen::Matrix<double, 5, 1> Jtr;
-    double ss = 0;
-    for (int it = 0; it < 12; ++it) {
-        JtJ.setZero();
-        Jtr.setZero();
-        ss = 0;
-        for (const Point &p : pts) {
-            const double dx = p.x - q(0), dy = p.y - q(1), d2 = std::max(dx * dx + dy * dy, 1e-12), d = std::sqrt(d2);
-            const double c2 = (dx * dx - dy * dy) / d2, s2t = 2 * dx * dy / d2; // cos 2θ, sin 2θ
-            const double w = std::max(q(2) + q(3) * c2 + q(4) * s2t, 1e-300), R = 1 / std::sqrt(w), R3 = R * R * R;
-            const double dRdth = R3 * (q(3) * s2t - q(4) * c2);
-            Eigen::Matrix<double, 5, 1> J;
-            J << -dx / d - dRdth * dy / d2, -dy / d + dRdth * dx / d2, 0.5 * R3, 0.5 * R3 * c2, 0.5 * R3 * s2t;
-            const double res = d - R;
-            JtJ.topLeftCorner(free, free).noalias() += J.head(free) * J.head(free).transpose();
-            Jtr.head(free).noalias() += J.head(free) * res;
-            ss += res * res;
-        }
-        const Eigen::VectorXd step = JtJ.topLeftCorner(free, free).ldlt().solve(-Jtr.head(free));
-        if (!step.allFinite())
-            return false;
-        q.head(free) += step;
-        if (!q.allFinite() || q(2) <= std::hypot(q(3), q(4)))
-            return false;
-        if (std::abs(step(0)) + std::abs(step(1)) < 1e-3 && std::abs(step(2)) < 1e-6 * q(2))
-            break;
-    }
-    if (s2)
-        *s2 = ss / std::max(1, n - free);
-    if (cov)
-        *cov = JtJ.topLeftCorner(free, free).ldlt().solve(Eigen::MatrixXd::Identity(free, free));
-    return true;
-}
-
-// Robustly: points that stray from the shape leave it, twice over.
-bool ClippedFit(const std::vector<LimbPoint> &all, int free, Shape &q, std::vector<char> &kept)
-{
-    kept.assign(all.size(), 1);
-    for (int round = 0; round < kClipRounds; ++round) {
-        std::vector<Point> pts;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (kept[i])
-                pts.push_back(all[i].p);
-        if (!FitShape(pts, free, q))
-            return false;
-        std::vector<double> res;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (kept[i])
-                res.push_back(Residual(q, all[i].p));
-        const double sigma = RobustSigma(res);
-        const double outside = std::max(kClipSigmas * sigma, kMinClip), inside = std::max(kInsideSigmas * sigma, kMinClip);
-        bool same = true;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const double r = Residual(q, all[i].p);
-            const char keep = r <= outside && r >= -inside;
-            same = same && keep == kept[i];
-            kept[i] = keep;
-        }
-        if (same)
-            break;
-    }
-    return true;
-}
-
-int Arc(double angle)
-{
-    const double a = std::fmod(angle + 2 * kPi, 2 * kPi);
-    return std::min(kArcs - 1, int(a / (2 * kPi) * kArcs));
-}
-
-// The fitted shape's semi-major axis and axis difference with their
-// errors: the larger of the residuals' (counting correlated rays once) and
-// of leaving out each eighth of the ring in turn (a block jackknife, which
-// sees an arc that strays as a whole).
-struct Fitted {
-    Shape q;
-    double a, b, errA, errDiff;
-};
-
-std::optional<Fitted> Errors(const std::vector<LimbPoint> &all, const std::vector<char> &kept, int free, const Shape &q)
-{
-    std::vector<Point> pts;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (kept[i])
-            pts.push_back(all[i].p);
-    Shape full = q;
-    double s2 = 0;
-    Eigen::MatrixXd cov;
-    if (!FitShape(pts, free, full, &s2, &cov))
-        return std::nullopt;
-    const auto axes = Axes(full);
-    // The axes' gradients in the parameters, numerically.
-    Eigen::VectorXd ga = Eigen::VectorXd::Zero(free), gd = Eigen::VectorXd::Zero(free);
-    for (int k = 2; k < free; ++k) {
-        const double h = 1e-6 * full(2);
-        Shape up = full;
-        up(k) += h;
-        const auto ax = Axes(up);
-        ga(k) = (ax[0] - axes[0]) / h;
-        gd(k) = (ax[0] - ax[1] - (axes[0] - axes[1])) / h;
-    }
-    const double formalA = kCorrelatedRays * s2 * ga.dot(cov * ga);
-    const double formalD = kCorrelatedRays * s2 * gd.dot(cov * gd);
-    std::vector<double> ja, jd;
-    std::array<int, kArcs> perArc{};
-    for (std::size_t i = 0; i < all.size(); ++i)
-        perArc[Arc(all[i].angle)] += kept[i];
-    int arcs = 0;
-    for (int arc = 0; arc < kArcs; ++arc) {
-        if (perArc[arc] == 0)
-            continue;
-        ++arcs;
-        std::vector<Point> rest;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (kept[i] && Arc(all[i].angle) != arc)
-                rest.push_back(all[i].p);
-        Shape left = full;
-        if (FitShape(rest, free, left)) {
-            const auto ax = Axes(left);
-            ja.push_back(ax[0]);
-            jd.push_back(ax[0] - ax[1]);
-        }
-    }
-    auto jackknife = [](const std::vector<double> &v) {
-        const double m = double(v.size());
-        double mean = 0, ss = 0;
-        for (double x : v)
-            mean += x / m;
-        for (double x : v)
-            ss += (x - mean) * (x - mean);
-        return (m - 1) / m * ss;
-    };
-    if (int(ja.size()) < std::max(3, arcs - 1))
-        return std::nullopt;
-    return Fitted{full, axes[0], axes[1], std::sqrt(std::max(formalA, jackknife(ja))),
-                  std::sqrt(std::max(formalD, jackknife(jd)))};
-}
-
-// The longest run of arcs where the limb is seen, if points lie on enough rays.
-int SeenArcs(const std::vector<LimbPoint> &all, const std::vector<char> &kept, int rays)
-{
-    std::array<int, kArcs> perArc{};
-    int total = 0;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (kept[i]) {
-            ++perArc[Arc(all[i].angle)];
-            ++total;
-        }
-    if (total < kMinRayShare * rays)
-        return 0;
-    int longest = 0;
-    for (int i = 0, run = 0; i < 2 * kArcs; ++i) {
-        run = perArc[i % kArcs] >= kMinArcShare * rays / kArcs ? run + 1 : 0;
-        longest = std::max(longest, std::min(run, kArcs));
-    }
-    return longest;
-}
-
-// Nearly full, a phase's dark limb fades into the sky inside the limb, and
-// with the lit limb makes an outline close to a smaller shape that sits off
-// the disc's centre. Only the lit half is limb: the half of the ring (by its
-// first arc) that alone gives a major axis larger than the whole ring does,
-// beyond its own error and a twentieth of a pixel, and its fit.
-std::optional<Fitted> LargerHalf(const std::vector<LimbPoint> &all, const std::vector<char> &kept, int free,
-                                 const Fitted &whole)
-{
-    struct Half {
-        double a;
-        Shape q;
-        std::vector<char> kept;
-    };
-    std::vector<Half> larger;
-    for (int first = 0; first < kArcs; ++first) {
-        std::vector<char> half = kept;
-        std::vector<Point> pts;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            half[i] = half[i] && (Arc(all[i].angle) - first + kArcs) % kArcs < kArcs / 2;
-            if (half[i])
-                pts.push_back(all[i].p);
-        }
-        Shape q = whole.q;
-        if (FitShape(pts, free, q) && Axes(q)[0] - whole.a > kHalfGain)
-            larger.push_back({Axes(q)[0], q, std::move(half)});
-    }
-    // The largest that passes; its error only for those tried.
-    std::sort(larger.begin(), larger.end(), [](const Half &x, const Half &y) { return x.a > y.a; });
-    for (const Half &h : larger)
-        if (const auto f = Errors(all, h.kept, free, h.q); f && f->a - whole.a > std::max(kHalfGain, kHalfSigmas * f->errA))
-            return f;
-    return std::nullopt;
-}
 
 // Whether the edge is hard, as a planetarium draws it. Where a disc's edge is
 // blurred or anti-aliased, the last pixel beside the ground stands off it the
@@ -436,63 +204,119 @@ bool HardEdge(const std::vector<LimbPoint> &all, const std::vector<char> &kept, 
     return !(correlation >= kSoftCorrelation) && Median(width) <= kHardWidth && noise <= kDrawnNoise * Median(contrast);
 }
 
+// The limb's points: first the edges within the band about the coarse
+// circle where an oblate planet's limb lies, then those close to the shape
+// they give, and the circle through them.
+struct Outline {
+    std::vector<LimbPoint> all;
+    std::vector<char> kept; // the circle's points
+    Shape circle, shape;    // shape: the ellipse, if the wide band showed one all round
+    bool oblateSeen = false;
+    int rays = 0;
+};
+
+constexpr Model kRound{}, kOblate{true, false};
+
+std::optional<Outline> FindOutline(const Sampler &s, const CoarseFit &c)
+{
+    Outline o;
+    o.rays = std::clamp(int(std::lround(2 * kPi * c.r)), kMinRays, kMaxRays);
+    Shape q = Round(c.cx, c.cy, c.r);
+    const int wideRays = std::min(o.rays, kWideRays);
+    const std::vector<LimbPoint> wide = LimbPoints(s, c, q, 2 * kOblateBand * c.r + c.tol, wideRays);
+    if (!ClippedFit(wide, kRound, q, o.kept))
+        return std::nullopt;
+    if (Shape qe = q; ClippedFit(wide, kOblate, qe, o.kept) && SeenArcs(wide, o.kept, wideRays) == kArcs) {
+        const auto ax = Axes(qe);
+        o.oblateSeen = ax[0] - ax[1] >= std::max(kMinOblatePx, kMinFlattening * ax[0]);
+        q = qe;
+    }
+    o.all = LimbPoints(s, c, q, kNearShape, o.rays);
+    o.shape = o.circle = q;
+    o.circle.tail(4).setZero();
+    if (!ClippedFit(o.all, kRound, o.circle, o.kept) || SeenArcs(o.all, o.kept, o.rays) < kArcs / 2)
+        return std::nullopt;
+    return o;
+}
+
+// Within the fit's reach of the start: its centre within half the start's
+// radius, its axes 0.5 to 1.7 times that radius.
+bool Plausible(const Circle &start, const Shape &q)
+{
+    const double r0 = start.diameter / 2;
+    const auto ax = Axes(q);
+    return Dist(q(0) - start.cx, q(1) - start.cy) <= 0.5 * r0 && ax[1] >= 0.5 * r0 && ax[0] <= 1.7 * r0;
+}
+
+// The disc as measured on its outline, with its error.
+std::optional<Result> Measured(const GreyImage &im, const Circle &start, Outline &o)
+{
+    // Nearly full, the terminator stands in for the limb along the dark side.
+    auto limbOnly = [&](std::optional<Fitted> f) {
+        if (!f)
+            return f;
+        if (auto cut = WithCut(o.all, *f))
+            return cut;
+        if (auto lit = LargerHalf(o.all, *f))
+            return lit;
+        return f;
+    };
+    if (o.oblateSeen) {
+        std::vector<char> keptE;
+        Shape qe = o.shape;
+        const auto ellipse = ClippedFit(o.all, kOblate, qe, keptE) && SeenArcs(o.all, keptE, o.rays) == kArcs
+                                 ? limbOnly(Errors(o.all, keptE, kOblate, qe))
+                                 : std::nullopt;
+        if (ellipse && Plausible(start, ellipse->q)) {
+            const double diff = ellipse->a - ellipse->b;
+            if (diff >= std::max(kMinOblatePx, kMinFlattening * ellipse->a) &&
+                diff >= kOblateSigmas * ellipse->errDiff && 2 * ellipse->errA <= MaxDiscError(2 * ellipse->a)) {
+                auto r = Checked(im, ellipse->q(0), ellipse->q(1), 2 * ellipse->a, Drawn(2 * ellipse->errA));
+                if (r)
+                    r->polarDiameter = 2 * ellipse->b;
+                return r;
+            }
+        }
+    }
+    const auto round = limbOnly(Errors(o.all, o.kept, kRound, o.circle));
+    if (!round || !Plausible(start, round->q))
+        return std::nullopt;
+    // The reading takes the equatorial diameter, larger than the circle's by
+    // the axes' difference: a disc too little flattened to show as oblate may
+    // still be as flat as the ellipse through its limb, seen all round. That
+    // ellipse has the circle's cut, which would pass for a flattening.
+    double flat = 0;
+    std::vector<char> keptE;
+    Shape qe = o.shape;
+    qe.tail(2) = round->q.tail(2);
+    if (ClippedFit(o.all, kOblate, qe, keptE) && SeenArcs(o.all, keptE, o.rays) == kArcs)
+        if (const auto ellipse = Errors(o.all, keptE, kOblate, qe))
+            flat = ellipse->a - ellipse->b;
+    const double error = Drawn(Dist(2 * round->errA, flat));
+    if (!(error <= MaxDiscError(2 * round->a)))
+        return std::nullopt;
+    return Checked(im, round->q(0), round->q(1), 2 * round->a, error);
+}
+
 } // namespace
 
 std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c,
-                                    bool *hard)
+                                    bool *hard, bool rough)
 {
-    const int rays = std::clamp(int(std::lround(2 * kPi * c.r)), kMinRays, kMaxRays);
-    // First the edges within the band about the coarse circle where an
-    // oblate planet's limb lies, then those close to the shape they give.
-    Shape q;
-    q << c.cx, c.cy, 1 / (c.r * c.r), 0, 0;
-    std::vector<char> kept;
-    const std::vector<LimbPoint> wide = LimbPoints(s, c, q, 2 * kOblateBand * c.r + c.tol, rays);
-    if (!ClippedFit(wide, 3, q, kept))
-        return std::nullopt;
-    bool oblateSeen = false;
-    if (Shape qe = q; ClippedFit(wide, 5, qe, kept) && SeenArcs(wide, kept, rays) == kArcs) {
-        const auto ax = Axes(qe);
-        oblateSeen = ax[0] - ax[1] >= std::max(kMinOblatePx, kMinFlattening * ax[0]);
-        q = qe;
-    }
-    const std::vector<LimbPoint> all = LimbPoints(s, c, q, kNearShape, rays);
-    Shape qe = q;
-    q.tail(2).setZero();
-    if (!ClippedFit(all, 3, q, kept) || SeenArcs(all, kept, rays) < kArcs / 2)
-        return std::nullopt;
-    *hard = HardEdge(all, kept, q, c.noise);
+    auto o = FindOutline(s, c);
+    *hard = o && HardEdge(o->all, o->kept, o->circle, c.noise);
     // A soft edge's points lie outside it: the limb model measures that one.
     if (!*hard)
         return std::nullopt;
-    const double r0 = start.diameter / 2;
-    auto plausible = [&](const Fitted &f) {
-        return Dist(f.q(0) - start.cx, f.q(1) - start.cy) <= 0.5 * r0 && f.b >= 0.5 * r0 && f.a <= 1.7 * r0;
-    };
-    std::vector<char> keptE;
-    std::optional<Fitted> oblate;
-    if (oblateSeen && ClippedFit(all, 5, qe, keptE) && SeenArcs(all, keptE, rays) == kArcs)
-        oblate = Errors(all, keptE, 5, qe);
-    if (oblate)
-        if (auto lit = LargerHalf(all, keptE, 5, *oblate))
-            oblate = lit;
-    if (oblate && plausible(*oblate)) {
-        const double diff = oblate->a - oblate->b;
-        if (diff >= std::max(kMinOblatePx, kMinFlattening * oblate->a) && diff >= kOblateSigmas * oblate->errDiff &&
-            2 * oblate->errA <= MaxDiscError(2 * oblate->a)) {
-            auto r = Checked(im, oblate->q(0), oblate->q(1), 2 * oblate->a, 2 * oblate->errA);
-            if (r)
-                r->polarDiameter = 2 * oblate->b;
-            return r;
-        }
-    }
-    auto round = Errors(all, kept, 3, q);
-    if (round)
-        if (auto lit = LargerHalf(all, kept, 3, *round))
-            round = lit;
-    if (!round || !plausible(*round) || !(2 * round->errA <= MaxDiscError(2 * round->a)))
-        return std::nullopt;
-    return Checked(im, round->q(0), round->q(1), 2 * round->a, 2 * round->errA);
+    if (!rough)
+        return Measured(im, start, *o);
+    // An oblate planet's start is the ellipse the wide band gave.
+    const Shape &f = o->oblateSeen ? o->shape : o->circle;
+    const auto ax = Axes(f);
+    auto r = Plausible(start, f) ? Checked(im, f(0), f(1), 2 * ax[0], 0) : std::nullopt;
+    if (r && o->oblateSeen)
+        r->polarDiameter = 2 * ax[1];
+    return r;
 }
 
 } // namespace fit::detail

@@ -27,7 +27,8 @@ inline bool Drawn(const CoarseFit &c) { return c.noise <= kDrawnNoise * c.span; 
 // polarDiameter set), else the circle. Nothing without a limb seen round
 // most of the ring. *hard: whether the edge is hard (aliased), which these
 // points measure; a blurred edge's lie outside it, and the limb model's not.
+// rough: only the circle through the points, without its error, for a start.
 std::optional<Result> EdgePointDisc(const Sampler &s, const GreyImage &im, const Circle &start, const CoarseFit &c,
-                                    bool *hard);
+                                    bool *hard, bool rough = false);
 
 } // namespace fit::detail

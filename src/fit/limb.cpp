@@ -1,8 +1,6 @@
 #include "fit/limb.h"
-#include "fit/ellipse.h"
 
-namespace fit {
-namespace detail {
+namespace fit::detail {
 
 void FineFit::sampleRay(int k)
 {
@@ -363,37 +361,4 @@ std::optional<Result> FineDisc(const Sampler &s, const GreyImage &im, const Circ
     return half && half->circle.diameter - whole->circle.diameter > 3 * half->diameterError + 0.1 ? half : whole;
 }
 
-} // namespace detail
-
-std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, Refusal *why)
-{
-    using namespace detail;
-    double uncertain = 0;
-    std::optional<Result> found;
-    if (UsableImage(image) && UsableStart(image, start)) {
-        const Sampler s{image};
-        const auto coarse = CoarseDisc(s, start);
-        // A hard edge, as a planetarium draws a disc, lies where the profile
-        // leaves the ground, not at its half level: a darkened limb moves
-        // that inwards. An oblate planet's limb strays from the mean circle
-        // by more than the tight coarse fit allows.
-        bool hard = false;
-        const auto wide = !coarse || Drawn(*coarse) ? CoarseDisc(s, start, kOblateBand / 2) : std::nullopt;
-        auto points = wide && Drawn(*wide) ? EdgePointDisc(s, image, start, *wide, &hard) : std::nullopt;
-        // A round disc is one the tight coarse fit found: the wide one alone
-        // takes a checkerboard's cells for one.
-        if (points && points->polarDiameter == 0 && !coarse)
-            points.reset();
-        if (!points && coarse && Drawn(*coarse))
-            points = EdgePointDisc(s, image, start, *coarse, &hard);
-        if (points && hard)
-            found = points;
-        else if (coarse)
-            found = FineDisc(s, image, start, *coarse, &uncertain);
-    }
-    if (!found && why)
-        *why = uncertain > 0 ? Refusal{Refusal::EdgeUncertain, uncertain} : Refusal{};
-    return found;
-}
-
-} // namespace fit
+} // namespace fit::detail

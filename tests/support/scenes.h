@@ -297,8 +297,11 @@ inline DiscScene RandomPhase(double radius, double blur, double litFraction, int
 // the disc's when its centre is), limb-darkened and textured, on a black
 // sky, in 8-bit sRGB values; `zoom` 2 is the same screen zoomed with
 // bilinear filtering, as a viewer shows it. An oblate planet is `flattening`
-// flat, its axis at a random angle. The start off by `off` of the radius.
-inline DiscScene ScreenDisc(double radius, int zoom, std::uint64_t seed, double flattening = 0, double off = 0.15)
+// flat, its axis at a random angle. A few degrees from full, the terminator
+// cuts the dark side of the limb by `cut` of the radius (1 - cos of the phase
+// angle), towards a random side. The start off by `off` of the radius.
+inline DiscScene ScreenDisc(double radius, int zoom, std::uint64_t seed, double flattening = 0, double cut = 0,
+                            double off = 0.15)
 {
     std::mt19937_64 rng(seed);
     DiscScene s;
@@ -310,6 +313,7 @@ inline DiscScene ScreenDisc(double radius, int zoom, std::uint64_t seed, double 
     d.cy = side / 2.0 + Uniform(rng, -0.5, 0.5);
     const double fx = Uniform(rng, 0.1, 0.4), fy = Uniform(rng, 0.1, 0.4), phase = Uniform(rng, 0, 2 * kPi);
     const double axis = Uniform(rng, 0, kPi), ca = std::cos(axis), sa = std::sin(axis);
+    const double dark = cut > 0 ? Uniform(rng, 0, 2 * kPi) : 0, cd = std::cos(dark), sd = std::sin(dark);
     auto encode = [](double linear) { // sRGB, 8 bits
         const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
         return float(std::round(255 * std::clamp(v, 0.0, 1.0)));
@@ -319,7 +323,9 @@ inline DiscScene ScreenDisc(double radius, int zoom, std::uint64_t seed, double 
         for (int x = 0; x < side; ++x) {
             const double dx = x + 0.5 - d.cx, dy = y + 0.5 - d.cy;
             const double rho = std::hypot(dx * ca + dy * sa, (dy * ca - dx * sa) / (1 - flattening)) / r;
-            if (rho >= 1)
+            // Beyond the terminator, an ellipse inside the limb on the dark side.
+            const double u = std::max(0.0, dx * cd + dy * sd) / (1 - cut), w = dy * cd - dx * sd;
+            if (rho >= 1 || u * u + w * w >= r * r)
                 continue;
             // Limb darkening to 40 % at the edge, and maria of 20 % depth.
             const double limb = 1 - 0.6 * (1 - std::sqrt(1 - rho * rho));
