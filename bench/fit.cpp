@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,25 +128,32 @@ struct ScreenTally {
     }
 };
 
-// Whether the catalogue holds a pair brighter than the case's own (by its
-// fainter star) that the start matches as a rough start would match it: no
-// fit can then tell which pair the user meant.
-bool Outshone(const screencases::Scene &scene, const screencases::Case &c, const fit::Circle &start)
+// How much fainter (magnitudes, by its fainter star) than the case's own pair
+// the brightest other catalogue pair is that the start matches as a rough
+// start would match it; infinite when there is none. Below 0 no fit can tell
+// which pair the user meant.
+double RivalMargin(const screencases::Scene &scene, const screencases::Case &c, const fit::Circle &start)
 {
     const double r0 = start.diameter / 2;
     std::vector<const screens::Star *> ring;
     for (const screens::Star &s : scene.stars)
-        if (s.mag < c.faintMag && std::abs(std::hypot(s.x - start.cx, s.y - start.cy) - r0) <= 0.3 * r0)
+        if (std::abs(std::hypot(s.x - start.cx, s.y - start.cy) - r0) <= 0.3 * r0)
             ring.push_back(&s);
+    auto own = [&](const screens::Star &s) {
+        return std::hypot(s.x - c.x1, s.y - c.y1) < 0.5 || std::hypot(s.x - c.x2, s.y - c.y2) < 0.5;
+    };
+    double margin = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < ring.size(); ++i)
         for (std::size_t j = i + 1; j < ring.size(); ++j) {
             const screens::Star &a = *ring[i], &b = *ring[j];
+            if (own(a) && own(b))
+                continue;
             const double sep = std::hypot(b.x - a.x, b.y - a.y), size = start.diameter / sep;
             if (size >= 0.85 && size <= 1.15 &&
                 std::hypot((a.x + b.x) / 2 - start.cx, (a.y + b.y) / 2 - start.cy) <= 0.05 * sep)
-                return true;
+                margin = std::min(margin, std::max(a.mag, b.mag) - c.faintMag);
         }
-    return false;
+    return margin;
 }
 
 void RealScreens(const QString &folder, std::mt19937_64 &rng)
@@ -164,7 +172,7 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
     // within 3 %, centre within 0.02 of the radius).
     ScreenTally defaultPairs{"star pairs, default star field"}, plainPairs{"star pairs, stars only"};
     ScreenTally carefulDefault{"  the same, placed with care"}, carefulPlain{"  the same, placed with care"};
-    int outshone = 0;
+    int outshone = 0, clear = 0;
     for (const auto &scene : scenes)
         for (const auto &c : scene.cases) {
             if (c.disc)
@@ -174,7 +182,11 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
                 const bool careful = i >= kStarts;
                 const fit::Circle start = screencases::RoughStart(c, rng, careful ? 0.2 : 1);
                 const auto tried = screencases::Try(scene.screen, c, start);
-                outshone += dense && !careful && Outshone(scene, c, start);
+                if (dense && !careful) {
+                    const double margin = RivalMargin(scene, c, start);
+                    outshone += margin < 0;
+                    clear += margin >= 2;
+                }
                 ScreenTally &t = careful ? (dense ? carefulDefault : carefulPlain) : (dense ? defaultPairs : plainPairs);
                 t.add(tried, 0.15,
                       Describe("%s %s: error %.2f said %.2f", qPrintable(c.scene), qPrintable(c.what), tried.error,
@@ -184,8 +196,10 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
     defaultPairs.print("<=0.15");
     carefulDefault.print("<=0.15");
     std::printf("    rough starts on default fields that a brighter catalogue pair matches as well: %d of %d\n"
-                "    (no fit can tell which pair was meant: at most %.0f %% can be right)\n",
-                outshone, defaultPairs.starts, 100.0 * (defaultPairs.starts - outshone) / std::max(1, defaultPairs.starts));
+                "    (no fit can tell which pair was meant: at most %.0f %% can be right); that no other pair\n"
+                "    within 2 magnitudes matches: %d\n",
+                outshone, defaultPairs.starts, 100.0 * (defaultPairs.starts - outshone) / std::max(1, defaultPairs.starts),
+                clear);
     plainPairs.print("<=0.15");
     carefulPlain.print("<=0.15");
 
