@@ -3,7 +3,9 @@
 // separation), the scenes it refused, false fits on images with nothing to
 // fit, and the time of the fit alone on 2000 x 2000 and 500 x 500 images.
 // Then the real-screen table: rough starts over the star pairs and discs of
-// the planetarium screens held out from tuning ("report" half).
+// the planetarium screens held out from tuning ("report" half), starts placed
+// with care over the pairs, and how many rough starts another catalogue pair
+// matches as well.
 //   bench_fit [scenes per kind] [seed] [screens folder]
 //   (default 200, 20261216 and the source tree's tests/data/screens)
 
