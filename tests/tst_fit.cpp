@@ -154,16 +154,22 @@ void TstFit::screenDisc_data()
     QTest::addColumn<quint64>("seed");
     QTest::addColumn<double>("flattening");
     QTest::addColumn<double>("cut");
+    QTest::addColumn<double>("night");
     for (double radius : {12.0, 40.0, 150.0, 450.0})
-        QTest::addRow("r %g", radius) << radius << 1 << quint64(radius * 10 + 1) << 0.0 << 0.0;
+        QTest::addRow("r %g", radius) << radius << 1 << quint64(radius * 10 + 1) << 0.0 << 0.0 << 0.0;
     // Jupiter and Saturn.
-    QTest::newRow("Jupiter r 60") << 60.0 << 1 << quint64(1) << 0.065 << 0.0;
-    QTest::newRow("Jupiter r 200") << 200.0 << 1 << quint64(2) << 0.065 << 0.0;
-    QTest::newRow("Saturn r 90") << 90.0 << 1 << quint64(3) << 0.098 << 0.0;
+    QTest::newRow("Jupiter r 60") << 60.0 << 1 << quint64(1) << 0.065 << 0.0 << 0.0;
+    QTest::newRow("Jupiter r 200") << 200.0 << 1 << quint64(2) << 0.065 << 0.0 << 0.0;
+    QTest::newRow("Saturn r 90") << 90.0 << 1 << quint64(3) << 0.098 << 0.0 << 0.0;
     // A Moon 4 and 6 degrees from full: its dark side's limb is the
     // terminator, 0.4 and 0.8 px inside it.
-    QTest::newRow("nearly full r 160") << 160.0 << 1 << quint64(4) << 0.0 << 0.0025;
-    QTest::newRow("nearly full r 300") << 300.0 << 1 << quint64(5) << 0.0 << 0.0025;
+    QTest::newRow("nearly full r 160") << 160.0 << 1 << quint64(4) << 0.0 << 0.0025 << 0.0;
+    QTest::newRow("nearly full r 300") << 300.0 << 1 << quint64(5) << 0.0 << 0.0025 << 0.0;
+    // Mars, 0.6 % flat (too little to call oblate), lit 0.9, its night side
+    // a few grey levels above the sky: a circle through the lit limb alone
+    // comes out up to 0.9 px small; the reading is the equatorial diameter.
+    QTest::newRow("gibbous Mars r 55") << 55.0 << 1 << quint64(6) << 0.006 << 0.2 << 0.02;
+    QTest::newRow("gibbous Mars r 75") << 75.0 << 1 << quint64(7) << 0.006 << 0.2 << 0.02;
 }
 
 // A disc as a planetarium draws it (hard edge, limb darkening, texture, 8-bit
@@ -176,7 +182,8 @@ void TstFit::screenDisc()
     QFETCH(quint64, seed);
     QFETCH(double, flattening);
     QFETCH(double, cut);
-    const auto s = scenes::ScreenDisc(radius, zoom, seed, flattening, cut);
+    QFETCH(double, night);
+    const auto s = scenes::ScreenDisc(radius, zoom, seed, flattening, cut, night);
     const auto r = fit::FitDiscEdge(s.image.view(), s.start);
     QVERIFY(r);
     CheckSane(r, s.image.view());

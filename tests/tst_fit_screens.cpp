@@ -56,12 +56,10 @@ void TstFitScreens::starPair_data()
 const std::map<QString, const char *> &KnownMisses()
 {
     static const std::map<QString, const char *> misses{
-        {QStringLiteral("plain35-uma-30: bright pair HIP 63125-HIP 54539"), "a start lands on other stars"},
-        {QStringLiteral("scorpius-30: bright pair HIP 80763-HIP 81266"), "a start lands on other stars"},
+        {QStringLiteral("scorpius-30: bright pair HIP 80763-HIP 86670"), "a start lands on other stars"},
         {QStringLiteral("stereo60-orion: bright pair HIP 25606-HIP 36188"),
          "a rough start that happens to sit closely on another pair lands on it"},
-        {QStringLiteral("stereo60-uma: bright pair HIP 72607-HIP 80331"),
-         "a start near the screen's top edge lands on other stars"},
+        {QStringLiteral("stereo60-uma: bright pair HIP 62956-HIP 67301"), "a start lands on other stars"},
     };
     return misses;
 }

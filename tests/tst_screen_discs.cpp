@@ -50,11 +50,7 @@ QString Fault(const std::optional<fit::Result> &r, const fit::Refusal &why, cons
 // mends it (then it goes from this list).
 const std::map<QString, const char *> &KnownMisses()
 {
-    static const std::map<QString, const char *> misses{
-        {QStringLiteral("roughStarts jupiter-120: Jupiter"), "equatorial diameter 0.49 px small, said 0.15 px"},
-        {QStringLiteral("roughStarts mars-gibbous-90: Mars"), "0.7 px small, its centre 0.3 px towards the lit side"},
-        {QStringLiteral("onTheLimb mars-gibbous-90: Mars"), "0.7 px small, its centre 0.3 px towards the lit side"},
-    };
+    static const std::map<QString, const char *> misses{};
     return misses;
 }
 

@@ -30,8 +30,11 @@ constexpr int kWideRays = 360;
 constexpr double kDepartShare = 0.06, kDepartSigmas = 4;
 // A ray's edge counts when its contrast is a third of the typical one or
 // more (a sea at the limb darkens it, a star or label beside it does not
-// make a limb) and 5 times the noise of its levels.
-constexpr double kMinContrastShare = 0.3, kContrastSigmas = 5;
+// make a limb) and 5 times the noise of its levels. A planetarium lights a
+// planet's night side faintly (Mars: 2 to 5 % of its day side on the tune
+// screens), and on a drawn screen, free of noise, that limb shows as
+// clearly: there edges of 2 % of the typical contrast count.
+constexpr double kMinContrastShare = 0.3, kNightContrastShare = 0.02, kContrastSigmas = 5;
 // A limb is the sharpest edge about: where a phase's dark limb fades into the
 // sky, the profile takes longer from the ground to half its contrast. Edges
 // slower than 1.5 times the sharp ones (a quarter of them are sharper) and
@@ -53,6 +56,12 @@ constexpr double kNearShape = 2;
 // Measurably oblate: the axes differ by a pixel and 1 % at least, and by 5
 // times the difference's own error.
 constexpr double kMinOblatePx = 1, kMinFlattening = 0.01, kOblateSigmas = 5;
+// A planet flattened too little to call oblate (Mars, 0.6 %: under a pixel
+// at 150 px) still bends a circle through its limb: the circle comes out
+// small by half the axes' difference, and on a gibbous disc, whose lit limb
+// centres on the equator, by up to all of it. Seen all round, an ellipse
+// flattened by 3 times its error or more gives its equatorial diameter.
+constexpr double kSlightOblateSigmas = 3;
 // A hard edge's points tell where the drawn edge runs between pixel centres,
 // each to a fraction of a pixel; where the program put the disc on the pixel
 // grid all of them share. Discs drawn by the planetarium come out 0.06 to
@@ -61,6 +70,14 @@ constexpr double kMinOblatePx = 1, kMinFlattening = 0.01, kOblateSigmas = 5;
 // of the diameter, px, that no number of points brings down.
 constexpr double kDrawnFloor = 0.03;
 double Drawn(double error) { return Dist(error, kDrawnFloor); }
+// An oblate planet as drawn has the polar diameter the almanac gives (Mars on
+// the tune screens to 0.08 px, Jupiter to 0.05 px) and a shorter equatorial
+// one: by 0.05 to 0.2 % on Mars, up to 0.4 % on Jupiter, no more on a larger
+// disc. A sphere drawn as a polygon mesh does this: its outline across the
+// equator lies inside the true one by an amount that turns with the planet.
+// A standard error of 0.15 % of the equatorial diameter.
+constexpr double kDrawnEquatorShare = 0.0015;
+double DrawnEquator(double diameter, double error) { return Dist(Drawn(error), kDrawnEquatorShare * diameter); }
 
 // The edge on the ray at angle th from the shape's centre: the strongest step
 // with the disc's polarity within the band about the shape, then the pixels
@@ -158,7 +175,8 @@ std::vector<LimbPoint> LimbPoints(const Sampler &s, const CoarseFit &c, const Sh
     std::vector<double> cs;
     for (const LimbPoint &lp : pts)
         cs.push_back(lp.contrast);
-    const double floor = std::max(kMinContrastShare * Median(cs), kContrastSigmas * c.noise);
+    const double share = Drawn(c) ? kNightContrastShare : kMinContrastShare;
+    const double floor = std::max(share * Median(cs), kContrastSigmas * c.noise);
     std::erase_if(pts, [&](const LimbPoint &lp) { return lp.contrast < floor; });
     std::vector<double> widths;
     for (const LimbPoint &lp : pts)
@@ -271,7 +289,8 @@ std::optional<Result> Measured(const GreyImage &im, const Circle &start, Outline
             const double diff = ellipse->a - ellipse->b;
             if (diff >= std::max(kMinOblatePx, kMinFlattening * ellipse->a) &&
                 diff >= kOblateSigmas * ellipse->errDiff && 2 * ellipse->errA <= MaxDiscError(2 * ellipse->a)) {
-                auto r = Checked(im, ellipse->q(0), ellipse->q(1), 2 * ellipse->a, Drawn(2 * ellipse->errA));
+                const double error = DrawnEquator(2 * ellipse->a, 2 * ellipse->errA);
+                auto r = Checked(im, ellipse->q(0), ellipse->q(1), 2 * ellipse->a, error);
                 if (r)
                     r->polarDiameter = 2 * ellipse->b;
                 return r;
@@ -290,8 +309,13 @@ std::optional<Result> Measured(const GreyImage &im, const Circle &start, Outline
     Shape qe = o.shape;
     qe.tail(2) = round->q.tail(2);
     if (ClippedFit(o.all, kOblate, qe, keptE) && SeenArcs(o.all, keptE, o.rays) == kArcs)
-        if (const auto ellipse = Errors(o.all, keptE, kOblate, qe))
+        if (const auto ellipse = Errors(o.all, keptE, kOblate, qe)) {
             flat = ellipse->a - ellipse->b;
+            const double error = DrawnEquator(2 * ellipse->a, 2 * ellipse->errA);
+            if (flat >= kSlightOblateSigmas * ellipse->errDiff && Plausible(start, ellipse->q) &&
+                error <= MaxDiscError(2 * ellipse->a))
+                return Checked(im, ellipse->q(0), ellipse->q(1), 2 * ellipse->a, error);
+        }
     const double error = Drawn(Dist(2 * round->errA, flat));
     if (!(error <= MaxDiscError(2 * round->a)))
         return std::nullopt;

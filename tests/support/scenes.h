@@ -299,9 +299,11 @@ inline DiscScene RandomPhase(double radius, double blur, double litFraction, int
 // bilinear filtering, as a viewer shows it. An oblate planet is `flattening`
 // flat, its axis at a random angle. A few degrees from full, the terminator
 // cuts the dark side of the limb by `cut` of the radius (1 - cos of the phase
-// angle), towards a random side. The start off by `off` of the radius.
+// angle), towards a random side; beyond it the night side has `night` of the
+// day side's light, as a planetarium lights it faintly. The start off by
+// `off` of the radius.
 inline DiscScene ScreenDisc(double radius, int zoom, std::uint64_t seed, double flattening = 0, double cut = 0,
-                            double off = 0.15)
+                            double night = 0, double off = 0.15)
 {
     std::mt19937_64 rng(seed);
     DiscScene s;
@@ -325,12 +327,13 @@ inline DiscScene ScreenDisc(double radius, int zoom, std::uint64_t seed, double 
             const double rho = std::hypot(dx * ca + dy * sa, (dy * ca - dx * sa) / (1 - flattening)) / r;
             // Beyond the terminator, an ellipse inside the limb on the dark side.
             const double u = std::max(0.0, dx * cd + dy * sd) / (1 - cut), w = dy * cd - dx * sd;
-            if (rho >= 1 || u * u + w * w >= r * r)
+            const bool lit = u * u + w * w < r * r;
+            if (rho >= 1 || (!lit && night == 0))
                 continue;
             // Limb darkening to 40 % at the edge, and maria of 20 % depth.
             const double limb = 1 - 0.6 * (1 - std::sqrt(1 - rho * rho));
             const double texture = 1 - 0.1 * (2 + std::sin(fx * x + phase) + std::sin(fy * y + 2 * phase));
-            screen.at(x, y) = encode(0.8 * limb * texture);
+            screen.at(x, y) = encode(0.8 * limb * texture * (lit ? 1 : night));
         }
     s.image = Image(side * zoom, side * zoom);
     for (int y = 0; y < side * zoom; ++y)
