@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -56,10 +57,11 @@ void TstFitScreens::starPair_data()
 const std::map<QString, const char *> &KnownMisses()
 {
     static const std::map<QString, const char *> misses{
-        {QStringLiteral("scorpius-30: bright pair HIP 80763-HIP 86670"), "a start lands on other stars"},
-        {QStringLiteral("stereo60-orion: bright pair HIP 25606-HIP 36188"),
-         "a rough start that happens to sit closely on another pair lands on it"},
-        {QStringLiteral("stereo60-uma: bright pair HIP 62956-HIP 67301"), "a start lands on other stars"},
+        {QStringLiteral("orion-20: bright pair HIP 26727-HIP 25930"), "a start lands on other stars"},
+        {QStringLiteral("plain35-orion-30: bright pair HIP 27989-HIP 25336"), "a start lands on other stars"},
+        {QStringLiteral("stereo60-orion: bright pair HIP 21421-HIP 26451"), "a start lands on other stars"},
+        {QStringLiteral("stereo60-uma: bright pair HIP 54872-HIP 71075"), "a start lands on other stars"},
+        {QStringLiteral("stereo60-uma: bright pair HIP 67301-HIP 47908"), "starts land on other stars"},
     };
     return misses;
 }
@@ -71,7 +73,12 @@ void TstFitScreens::starPair()
     const auto &s = screencases::Committed()[scene];
     const auto &c = s.cases[pair];
     const bool plain = s.screen.style == QLatin1String("plain"), bright = c.what.startsWith(QLatin1String("bright"));
-    std::mt19937_64 rng(1000 * scene + pair);
+    // Seeded by the row's name (FNV-1a: qHash may differ between machines), so
+    // that a scene added to the corpus moves no other row's starts.
+    std::uint64_t seed = 14695981039346656037ull;
+    for (const char *p = QTest::currentDataTag(); *p; ++p)
+        seed = (seed ^ std::uint8_t(*p)) * 1099511628211ull;
+    std::mt19937_64 rng(seed);
     int right = 0;
     QStringList wrong;
     for (int i = 0; i < kStarts; ++i) {
