@@ -73,7 +73,7 @@ double Drawn(double error) { return Dist(error, kDrawnFloor); }
 // An oblate planet as drawn has the polar diameter the almanac gives (Mars on
 // the tune screens to 0.08 px, Jupiter to 0.05 px) and a shorter equatorial
 // one: by 0.05 to 0.2 % on Mars, up to 0.4 % on Jupiter, no more on a larger
-// disc. A sphere drawn as a polygon mesh does this: its outline across the
+// disc. A sphere drawn as a polygon mesh would do this: its outline across the
 // equator lies inside the true one by an amount that turns with the planet.
 // A standard error of 0.15 % of the equatorial diameter.
 constexpr double kDrawnEquatorShare = 0.0015;
