@@ -174,7 +174,7 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
     // within 3 %, centre within 0.02 of the radius).
     ScreenTally defaultPairs{"star pairs, default star field"}, plainPairs{"star pairs, stars only"};
     ScreenTally carefulDefault{"  the same, placed with care"}, carefulPlain{"  the same, placed with care"};
-    int outshone = 0, clear = 0, wrongOutshone = 0;
+    int outshone = 0, clear = 0, clearRight = 0, wrongOutshone = 0;
     for (const auto &scene : scenes)
         for (const auto &c : scene.cases) {
             if (c.disc)
@@ -188,6 +188,7 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
                     const double margin = RivalMargin(scene, c, start);
                     outshone += margin < 0;
                     clear += margin >= 2;
+                    clearRight += margin >= 2 && tried.verdict == screencases::Verdict::Right;
                     wrongOutshone += margin < 0 && tried.verdict == screencases::Verdict::Wrong;
                 }
                 ScreenTally &t = careful ? (dense ? carefulDefault : carefulPlain) : (dense ? defaultPairs : plainPairs);
@@ -200,9 +201,10 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
     carefulDefault.print("<=0.15");
     std::printf("    rough starts on default fields that a brighter catalogue pair matches as well: %d of %d\n"
                 "    (no fit can tell which pair was meant: at most %.0f %% can be right); that no other pair\n"
-                "    within 2 magnitudes matches: %d; of the starts on other stars, those a brighter pair matches: %d\n",
+                "    within 2 magnitudes matches: %d, of them right: %d; of the starts on other stars, those a\n"
+                "    brighter pair matches: %d\n",
                 outshone, defaultPairs.starts, 100.0 * (defaultPairs.starts - outshone) / std::max(1, defaultPairs.starts),
-                clear, wrongOutshone);
+                clear, clearRight, wrongOutshone);
     plainPairs.print("<=0.15");
     carefulPlain.print("<=0.15");
 
