@@ -283,6 +283,11 @@ private:
     void BuildBaseFromSky();
     // Reads the square beneath the circle being fitted.
     void ReadForFit();
+    // The circles step aside for a read of the screen (hidden where `hide`,
+    // else see-through), and come back after it; what was hidden comes back
+    // once the window is no longer minimised.
+    QList<TOverlayForm *> StepAsideForRead(bool hide);
+    void ComeBackAfterRead(const QList<TOverlayForm *> &hidden);
     void BuildChartRow();
     void BuildSolveRow();
     // The picture beneath the base circle has been read (or could not be).
@@ -296,6 +301,8 @@ private:
     // A circle's centre on the sky, and a star pair's position angle, while solved.
     std::optional<std::pair<double, double>> SkyPlaceOf(int circle) const;
     std::optional<double> PairPositionAngle() const;
+    // The base circle's own angle on the sky while solved, degrees.
+    std::optional<double> BaseOnSkyDegrees() const;
     // What Copy reading adds while solved.
     QString SolvedClipboardAdditions() const;
     // lblChartCentre and the centre's controls, while a projection is chosen.

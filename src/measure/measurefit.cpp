@@ -145,16 +145,7 @@ void TForm2::btnFitCircleClick(QObject *)
     // nothing is unmapped, so no window manager moves or restacks them. A
     // Wayland compositor may draw an X window's whole rectangle whatever its
     // shape (wlroots does), so there they are hidden.
-    if (fitReader_->HidesWindows()) {
-        for (TOverlayForm *o : Overlays())
-            if (o->isVisible()) {
-                o->hide();
-                p.hidden << o;
-            }
-    } else {
-        for (TOverlayForm *o : Overlays())
-            o->SetSeeThrough(true);
-    }
+    p.hidden = StepAsideForRead(fitReader_->HidesWindows());
     pendingFit_ = p;
     QTimer::singleShot(kRepaintWaitMs, this, [this] { ReadForFit(); });
 }
@@ -218,12 +209,7 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     }
     const PendingFit p = *pendingFit_;
     pendingFit_.reset();
-    for (TOverlayForm *o : Overlays())
-        o->SetSeeThrough(false);
-    // Minimised meanwhile, the window keeps its circles hidden until restored.
-    if (!isMinimized())
-        for (TOverlayForm *o : p.hidden)
-            o->show();
+    ComeBackAfterRead(p.hidden);
     TOverlayForm *overlay = Overlay(p.circle);
     // Moved, resized or deselected while the screen was read: the image is of another place.
     if (overlay->Left != p.left || overlay->Top != p.top || Shape(p.circle)->width() != p.diameter ||
@@ -281,4 +267,27 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     keepPlace();
     CalcMeasuredAngle();
     ShowFitResult();
+}
+
+QList<TOverlayForm *> TForm2::StepAsideForRead(bool hide)
+{
+    QList<TOverlayForm *> hidden;
+    for (TOverlayForm *o : Overlays())
+        if (!hide)
+            o->SetSeeThrough(true);
+        else if (o->isVisible()) {
+            o->hide();
+            hidden << o;
+        }
+    return hidden;
+}
+
+void TForm2::ComeBackAfterRead(const QList<TOverlayForm *> &hidden)
+{
+    for (TOverlayForm *o : Overlays())
+        o->SetSeeThrough(false);
+    // Minimised meanwhile, the window keeps its circles hidden until restored.
+    if (!isMinimized())
+        for (TOverlayForm *o : hidden)
+            o->show();
 }

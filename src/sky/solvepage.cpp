@@ -105,13 +105,7 @@ void TForm2::btnSolveChartClick(QObject *)
     run->hint = sky::HintFromScale(pxPerDegree, run->picture.width());
     connect(&run->reader, &ScreenReader::done, this,
             [this](const QImage &image, const QString &error) { Guard([&] { SolvePictureRead(image, error); }); });
-    for (TOverlayForm *o : Overlays())
-        if (run->reader.HidesWindows() && o->isVisible()) {
-            o->hide();
-            run->hidden << o;
-        } else if (!run->reader.HidesWindows()) {
-            o->SetSeeThrough(true);
-        }
+    run->hidden = StepAsideForRead(run->reader.HidesWindows());
     solveRun_ = run;
     btnSolveChart->setText(QStringLiteral("Cancel"));
     lblChartSolution->setText(sky::ProgressLine(0));
@@ -126,11 +120,7 @@ void TForm2::SolvePictureRead(const QImage &image, const QString &error)
     const std::shared_ptr<SolveRun> run = solveRun_;
     if (!run)
         return;
-    for (TOverlayForm *o : Overlays())
-        o->SetSeeThrough(false);
-    if (!isMinimized())
-        for (TOverlayForm *o : run->hidden)
-            o->show();
+    ComeBackAfterRead(run->hidden);
     const QString picture = run->dir.filePath(QStringLiteral("chart.png"));
     if (!error.isEmpty() || run->cancelled || !image.save(picture, "PNG")) {
         solveRun_.reset();
@@ -235,6 +225,14 @@ std::optional<double> TForm2::PairPositionAngle() const
     return std::nullopt;
 }
 
+std::optional<double> TForm2::BaseOnSkyDegrees() const
+{
+    const sky::ChartModel &m = solution_->model;
+    if (const auto base = sky::Subtends({m.projection, {m.centreX, m.centreY}}, ChartObjectOf(kBaseCircle), m.scale))
+        return double(*base) * 180 / std::numbers::pi;
+    return std::nullopt;
+}
+
 void TForm2::ShowSkyPlaces()
 {
     if (!solution_) {
@@ -242,10 +240,8 @@ void TForm2::ShowSkyPlaces()
         lblSkyPlaces->clear();
         return;
     }
-    const sky::ChartModel &m = solution_->model;
-    const sky::Chart chart{m.projection, {m.centreX, m.centreY}};
-    const auto base = sky::Subtends(chart, ChartObjectOf(kBaseCircle), m.scale);
-    lblBaseOnSky->setText(base ? sky::BaseOnSkyText(double(*base) * 180 / std::numbers::pi, DecimalSymbol) : QString());
+    const auto base = BaseOnSkyDegrees();
+    lblBaseOnSky->setText(base ? sky::BaseOnSkyText(*base, DecimalSymbol) : QString());
     QString places = sky::CentresLine(SkyPlaceOf(kBaseCircle), SkyPlaceOf(kMeasureCircle));
     if (const auto pa = PairPositionAngle())
         places += QStringLiteral("; star pair's ") + sky::PositionAngleText(*pa, DecimalSymbol);
@@ -254,8 +250,6 @@ void TForm2::ShowSkyPlaces()
 
 QString TForm2::SolvedClipboardAdditions() const
 {
-    const sky::ChartModel &m = solution_->model;
-    const auto base = sky::Subtends({m.projection, {m.centreX, m.centreY}}, ChartObjectOf(kBaseCircle), m.scale);
-    return sky::ClipboardAdditions(base ? double(*base) * 180 / std::numbers::pi : 0, SkyPlaceOf(kBaseCircle),
+    return sky::ClipboardAdditions(BaseOnSkyDegrees().value_or(0), SkyPlaceOf(kBaseCircle),
                                    SkyPlaceOf(kMeasureCircle), PairPositionAngle(), DecimalSymbol);
 }
