@@ -166,9 +166,11 @@ std::optional<sky::Reading> TForm2::ChartReading(long double baseDegrees, long d
 QString TForm2::ChartClipboardLine() const
 {
     const auto projection = sky::ProjectionOfItem(cbProjection->currentIndex());
-    if (!projection || !shownReading_.charted)
-        return reading::ClipboardLine(shownReading_.measured, shownReading_.uncertainty, DecimalSymbol);
-    const QString line = sky::ClipboardLine(shownReading_.measured, shownReading_.uncertainty, DecimalSymbol,
+    if (!shownReading_)
+        return QString();
+    if (!projection || !shownReading_->charted)
+        return reading::ClipboardLine(shownReading_->measured, shownReading_->uncertainty, DecimalSymbol);
+    const QString line = sky::ClipboardLine(shownReading_->measured, shownReading_->uncertainty, DecimalSymbol,
                                             *projection, CrossForm->Centre());
     return solution_ ? line + SolvedClipboardAdditions() : line;
 }
