@@ -103,6 +103,8 @@ void TstSkyDialog::opensWithTheMoonNowFromTheCentre()
                  d->lblSkyZone->text() == QStringLiteral("local time (CEST)"),
              qPrintable(d->lblSkyZone->text()));
     QVERIFY(d->lblSkyZone->sizeHint().width() <= d->lblSkyZone->width());
+    QVERIFY2(d->dtSkyTime->sizeHint().width() <= d->dtSkyTime->width(),
+             qPrintable(QStringLiteral("needs %1 px").arg(d->dtSkyTime->sizeHint().width())));
     QVERIFY(!d->lblSkyZone->geometry().intersects(d->dtSkyTime->geometry()));
     QCOMPARE(d->edLatitude->text(), QString());
     QCOMPARE(d->edLongitude->text(), QString());
