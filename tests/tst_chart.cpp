@@ -65,6 +65,8 @@ private slots:
     void noScale_data();
     void noScale();
     void centreSway();
+    void projectionSpread_data();
+    void projectionSpread();
     void twoSignificant_data();
     void twoSignificant();
     void texts();
@@ -346,6 +348,43 @@ void TstChart::centreSway()
     QVERIFY(!sky::Read(chart, base, 2, far, 9.0L, std::nullopt)->uncertainty);
 }
 
+void TstChart::projectionSpread_data()
+{
+    QTest::addColumn<long double>("fov");
+    QTest::addColumn<Place>("measureFrom");
+    QTest::addColumn<Place>("measureTo");
+    QTest::addColumn<long double>("least");
+    QTest::addColumn<long double>("most");
+    // A stereographic chart read as a photograph, base pair 2° across its centre.
+    QTest::newRow("10°, measure near the centre") << 10.0L << Place{0.5, 30} << Place{1.5, 30} << 0.0L << 1e-3L;
+    QTest::newRow("60°, measure at the centre") << 60.0L << Place{0.2, 0} << Place{1, 180} << 0.0L << 1e-3L;
+    QTest::newRow("60°, measure far out") << 60.0L << Place{20, 45} << Place{28, 45} << 0.05L << 1.0L;
+    QTest::newRow("20°, measure at the edge") << 20.0L << Place{6, 90} << Place{9, 90} << 0.005L << 0.2L;
+}
+
+// The spread must cover what the chart's own projection does to the plain
+// reading, and be small where no projection matters.
+void TstChart::projectionSpread()
+{
+    QFETCH(long double, fov);
+    QFETCH(Place, measureFrom);
+    QFETCH(Place, measureTo);
+    QFETCH(long double, least);
+    QFETCH(long double, most);
+    const Projection p = Projection::Stereographic;
+    const long double scale = ScaleFor(p, fov, 1080);
+    const sky::ChartObject base = Pair(Drawn(p, scale, 1, 0), Drawn(p, scale, 1, 180));
+    const sky::ChartObject measure =
+        Pair(Drawn(p, scale, measureFrom.theta, measureFrom.azimuth), Drawn(p, scale, measureTo.theta, measureTo.azimuth));
+    const long double plain = 2 * measure.diameter / base.diameter;
+    const auto spread = sky::ProjectionSpread({960, 540}, base, 2, measure, plain);
+    QVERIFY(spread);
+    QVERIFY2(*spread >= least && *spread <= most, qPrintable(QString::number(double(*spread))));
+    const long double truth = *sky::Measured({p, {960, 540}}, base, 2, measure);
+    QVERIFY(*spread >= std::fabs(truth - plain) / plain * (1 - 1e-9L));
+    QVERIFY(!sky::ProjectionSpread({960, 540}, base, 2, measure, 0));
+}
+
 void TstChart::twoSignificant_data()
 {
     QTest::addColumn<long double>("value");
@@ -383,6 +422,14 @@ void TstChart::texts()
              QStringLiteral("Chart centre: 960, 540 (window beneath)"));
     QCOMPARE(sky::CentreCaption({-3, 12}, sky::CentreSource::ByHand),
              QStringLiteral("Chart centre: -3, 12 (set by hand)"));
+    QCOMPARE(sky::CentreCaption({961, 541}, sky::CentreSource::Solved),
+             QStringLiteral("Chart centre: 961, 541 (from the solution)"));
+    QVERIFY(sky::CentreHolds(sky::CentreSource::Solved) && sky::CentreHolds(sky::CentreSource::ByHand));
+    QVERIFY(!sky::CentreHolds(sky::CentreSource::WindowBeneath) && !sky::CentreHolds(sky::CentreSource::ScreenCentre));
+    QCOMPARE(sky::ProjectionSpreadLine(0.142L, QChar('.')),
+             QStringLiteral("A chart's projection could change this by up to 14 %; choose it above"));
+    QCOMPARE(sky::ProjectionSpreadLine(0.0123L, QChar(',')),
+             QStringLiteral("A chart's projection could change this by up to 1,2 %; choose it above"));
     // 4.531194° ± 0.000861°: the example.
     const long double m = 4 + 31.0L / 60 + 52.3L / 3600, u = 3.1L / 3600;
     QCOMPARE(sky::ClipboardLine(m, u, QChar('.'), Projection::Stereographic, {960, 540}),
