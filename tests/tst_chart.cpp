@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 using sky::Projection;
 
@@ -65,6 +66,8 @@ private slots:
     void noScale_data();
     void noScale();
     void centreSway();
+    void solvedPairOnWholePixels_data();
+    void solvedPairOnWholePixels();
     void projectionSpread_data();
     void projectionSpread();
     void twoSignificant_data();
@@ -346,6 +349,55 @@ void TstChart::centreSway()
     QVERIFY(std::fabs(*r->uncertainty - (0.01L * 8 / 9 + largest)) < 1e-12L);
     // Without a plain ± the reading has none.
     QVERIFY(!sky::Read(chart, base, 2, far, 9.0L, std::nullopt)->uncertainty);
+}
+
+void TstChart::solvedPairOnWholePixels_data()
+{
+    QTest::addColumn<long double>("fov");
+    QTest::addColumn<long double>("fitError");
+    QTest::newRow("10°, fitted to 0.01 px") << 10.0L << 0.01L;
+    QTest::newRow("30°, fitted to 0.01 px") << 30.0L << 0.01L;
+    QTest::newRow("30°, fitted to 0.1 px") << 30.0L << 0.1L;
+}
+
+// A renderer that puts each star at a whole pixel: the pairs' separations,
+// measured on the drawn stars through the chart's true model, must lie within
+// 3 × their ± of the sky's for 95 % of pairs, the ± not hiding the rounding.
+void TstChart::solvedPairOnWholePixels()
+{
+    QFETCH(long double, fov);
+    QFETCH(long double, fitError);
+    const Projection p = Projection::Stereographic;
+    const long double scale = ScaleFor(p, fov, 1080);
+    const sky::Chart chart{p, {960, 540}};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<long double> theta(0, fov / 2), azimuth(0, 360);
+    struct Star {
+        sky::Vector sky;
+        sky::Point drawn;
+    };
+    std::vector<Star> stars;
+    long double squares = 0;
+    for (int i = 0; i < 60; ++i) {
+        const sky::Vector v = sky::FromPolar(theta(rng) * kDegree, azimuth(rng) * kDegree);
+        const auto o = sky::ToChart(p, v, scale);
+        const sky::Point drawn{std::round(960 + o->x), std::round(540 + o->y)};
+        squares += std::pow(drawn.x - 960 - o->x, 2) + std::pow(drawn.y - 540 - o->y, 2);
+        stars.push_back({v, drawn});
+    }
+    const double rms = double(std::sqrt(squares / stars.size()));
+    int pairs = 0, held = 0;
+    for (size_t i = 0; i + 1 < stars.size(); i += 2) {
+        const sky::ChartObject pair = Pair(stars[i].drawn, stars[i + 1].drawn);
+        const long double measured = *sky::Subtends(chart, pair, scale) / kDegree;
+        const long double truth = sky::Separation(stars[i].sky, stars[i + 1].sky) / kDegree;
+        const auto u = sky::SolvedUncertainty(measured, pair.diameter, fitError, true, rms, int(stars.size()), 1080);
+        QVERIFY(u && *u > 0);
+        ++pairs;
+        held += std::fabs(measured - truth) <= 3 * *u;
+    }
+    QVERIFY2(held >= 0.95 * pairs, qPrintable(QStringLiteral("%1 of %2").arg(held).arg(pairs)));
+    QVERIFY(!sky::SolvedUncertainty(1, 0, 0.1L, true, rms, 30, 1080));
 }
 
 void TstChart::projectionSpread_data()

@@ -120,6 +120,20 @@ std::optional<Reading> Read(const Chart &chart, const ChartObject &base, long do
     return r;
 }
 
+std::optional<long double> SolvedUncertainty(long double degrees, long double pixels, long double pixelError,
+                                             bool starPair, double rmsPx, int stars, double fieldPx)
+{
+    if (!(pixels > 0) || stars < 1 || !(fieldPx > 0))
+        return std::nullopt;
+    // Each star's drawn place scatters by the residual; a separation takes
+    // one axis of each of its two stars.
+    const long double object = starPair ? std::hypot(pixelError, static_cast<long double>(rmsPx)) : pixelError;
+    // Matches spread over the field lie about a quarter of its side from its
+    // middle: a scale fitted to them is known to rms / (√N · that).
+    const long double scale = rmsPx / (std::sqrt(static_cast<long double>(stars)) * fieldPx / 4);
+    return degrees * std::hypot(object / pixels, scale);
+}
+
 std::optional<long double> ProjectionSpread(Point centre, const ChartObject &base, long double baseDegrees,
                                             const ChartObject &measure, long double plainDegrees)
 {

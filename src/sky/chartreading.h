@@ -66,6 +66,15 @@ std::optional<Reading> Read(const Chart &chart, const ChartObject &base, long do
                             const ChartObject &measure, long double plainDegrees,
                             std::optional<long double> plainUncertainty);
 
+// The ± (degrees, one standard error) of `degrees`, the angle a solved chart
+// gives an object `pixels` across whose own size is known to `pixelError`:
+// that error; for a star pair also the solution's residual `rmsPx` (where a
+// renderer drew each star off its place on the sky, as at whole pixels); and
+// the scale's error from `stars` matches scattered over a field `fieldPx` on its
+// shorter side. Nothing for an object of no size.
+std::optional<long double> SolvedUncertainty(long double degrees, long double pixels, long double pixelError,
+                                             bool starPair, double rmsPx, int stars, double fieldPx);
+
 // How far a chart's projection could move a reading taken as a photograph's
 // plain ratio (`plainDegrees`): the largest change, as a fraction of it, over
 // the projections centred on `centre` with the scale the base gives. Nothing
