@@ -511,6 +511,7 @@ void TForm2::ShowNoReading(const QString &why)
     lblMeasuredUncertainty->setText(why);
     shownReading_.reset();
     ShowSkyPlaces();
+    ShowProjectionSpread();
 }
 
 void TForm2::btnCopyReadingClick(QObject *)

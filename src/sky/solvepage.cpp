@@ -188,7 +188,7 @@ void TForm2::ApplySolution()
     const sky::Solution &s = *solution_;
     cbProjection->setCurrentIndex(int(s.model.projection) + 1);
     CrossForm->SetCentre(QPoint(int(std::lround(s.model.centreX)), int(std::lround(s.model.centreY))));
-    centreSource_ = s.centreAtWindowMiddle ? sky::CentreSource::WindowBeneath : sky::CentreSource::ByHand;
+    centreSource_ = sky::CentreSource::Solved;
     CrossForm->setVisible(!isMinimized());
     CrossForm->raise();
     lblChartSolution->setText(sky::SolutionLine(s, s.model.scale, DecimalSymbol) + QLatin1Char('\n') +
