@@ -503,6 +503,7 @@ void TForm2::CalcMeasuredAngle()
     else
         shownReading_.reset();
     ShowSkyPlaces();
+    ShowProjectionSpread();
 }
 
 void TForm2::ShowNoReading(const QString &why)

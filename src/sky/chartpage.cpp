@@ -94,11 +94,11 @@ void TForm2::SetDefaultCentre()
 
 void TForm2::ShowProjectionSpread()
 {
-    if (sky::ProjectionOfItem(cbProjection->currentIndex()) || shownReading_.charted)
+    if (sky::ProjectionOfItem(cbProjection->currentIndex()) || (shownReading_ && shownReading_->charted))
         return;
     QString line;
-    const long double m = shownReading_.measured;
-    if (const auto u = shownReading_.uncertainty; u && m > 0) {
+    const long double m = shownReading_ ? shownReading_->measured : 0;
+    if (const auto u = shownReading_ ? shownReading_->uncertainty : std::nullopt; u && m > 0) {
         const sky::ChartObject base = ChartObjectOf(kBaseCircle);
         // A planetarium centres its view on its window; full screen, that is the screen's middle.
         const QPoint middle = sky::MiddleOfScreenAt(QPoint(int(std::floor(base.centre.x)), int(std::floor(base.centre.y))));
