@@ -529,18 +529,23 @@ void TstScreenRead::portalFiles()
 void TstScreenRead::silentPortalGivesTheCirclesBack_data()
 {
     QTest::addColumn<bool>("solve");
-    QTest::newRow("Fit to image") << false;
-    QTest::newRow("Solve chart") << true;
+    QTest::addColumn<bool>("cancel"); // pressed while the portal is silent, long before the bound
+    QTest::newRow("Fit to image") << false << false;
+    QTest::newRow("Solve chart") << true << false;
+    QTest::newRow("Solve chart cancelled") << true << true;
 }
 
 // Fit to image and Solve chart over a portal that never answers: the circles
-// come back, the line says why, and the button works again.
+// come back, the line says why, and the button works again. Cancel does not
+// wait for the portal.
 void TstScreenRead::silentPortalGivesTheCirclesBack()
 {
     QFETCH(bool, solve);
+    QFETCH(bool, cancel);
     QVERIFY(UseBus());
     qputenv("ANGULON_SCREEN_SOURCE", "portal");
-    qputenv("ANGULON_PORTAL_TIMEOUT_MS", "300");
+    if (!cancel)
+        qputenv("ANGULON_PORTAL_TIMEOUT_MS", "300");
     if (solve && !sky::MissingPackages().isEmpty())
         QSKIP("astrometry.net and its index files are not installed (scripts/deps.sh test)");
     FakePortal portal(bus_.Address(), Answer::Silent, nullptr);
@@ -549,9 +554,11 @@ void TstScreenRead::silentPortalGivesTheCirclesBack()
     testutil::ShowMeasurePage();
     QPushButton *button = solve ? Form2->btnSolveChart : Form2->btnFitCircle;
     QLabel *line = solve ? Form2->lblChartSolution : Form2->lblFitResult;
-    const QString said = (solve ? QStringLiteral("Chart not solved: the screen could not be read: ")
-                                : QStringLiteral("The screen could not be read: ")) +
-                         Text(screen::ReadError::ServiceSilent);
+    const QString said = cancel  ? QStringLiteral("Solving cancelled.")
+                         : solve ? QStringLiteral("Chart not solved: the screen could not be read: ") +
+                                       Text(screen::ReadError::ServiceSilent)
+                                 : QStringLiteral("The screen could not be read: ") +
+                                       Text(screen::ReadError::ServiceSilent);
     const QList<QWidget *> circles{MainForm, MeasureForm};
     for (QWidget *w : circles)
         QTRY_VERIFY(w->isVisible());
@@ -560,6 +567,12 @@ void TstScreenRead::silentPortalGivesTheCirclesBack()
         QTest::mouseClick(button, Qt::LeftButton);
         for (QWidget *w : circles)
             QVERIFY(!w->isVisible());
+        if (cancel) {
+            QTRY_COMPARE_WITH_TIMEOUT(portal.calls, press, 10000);
+            QTest::mouseClick(button, Qt::LeftButton);
+            // The portal is told that the request is withdrawn.
+            QTRY_COMPARE_WITH_TIMEOUT(portal.Closes(), press, 10000);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(line->text(), said, 20000);
         QCOMPARE(portal.calls, press);
         for (QWidget *w : circles)
