@@ -86,6 +86,10 @@ void TForm2::btnSolveChartClick(QObject *)
     if (solveRun_) {
         solveRun_->cancelled = true;
         solveRun_->stop();
+        // Still reading the screen (a portal may take long to answer): the
+        // read goes with the run, now.
+        if (!solveRun_->clock.isValid())
+            SolvePictureRead(QImage(), QString());
         return;
     }
     if (const QStringList missing = sky::MissingPackages(); !missing.isEmpty()) {
