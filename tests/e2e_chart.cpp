@@ -216,8 +216,7 @@ void TstChartE2E::centreUnderAWindowManager()
 
 void TstChartE2E::neverOurOwnAfterADesktopHop()
 {
-    // Stay on top, and openbox sends the control window (with the circles, its
-    // transients) to the next desktop and back, as Alt+Shift+Right, Alt+Shift+Left do.
+    // Stay on top, and the user looks at another desktop and comes back.
     QVERIFY(Server->StartWindowManager());
     Form2->CheckBox1->setChecked(true);
     Form2->cbProjection->setCurrentIndex(1);
@@ -226,13 +225,10 @@ void TstChartE2E::neverOurOwnAfterADesktopHop()
                                     .arg(chart_.window()->geometry().x() + chart_.window()->width() / 2)
                                     .arg(chart_.window()->geometry().y() + chart_.window()->height() / 2);
     QTRY_COMPARE_WITH_TIMEOUT(CentreFound(), chartMiddle, 10000);
-    const QString control = QString::number(Form2->windowHandle()->winId());
-    // Openbox hides our windows on the desktop it leaves them on: the control
-    // window reads that as minimised, and the circles go and come back with it.
-    for (const auto &[key, desktop, away] :
-         {std::tuple{"alt+shift+Right", 1u, true}, std::tuple{"alt+shift+Left", 0u, false}}) {
-        QVERIFY(XDoTool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), control}));
-        QVERIFY(XDoTool({QStringLiteral("key"), QLatin1String(key)}));
+    // Openbox hides the windows of a desktop it leaves: the control window
+    // reads that as minimised, and the circles go and come back with it.
+    for (const auto &[desktop, away] : {std::pair{1u, true}, std::pair{0u, false}}) {
+        QVERIFY(XDoTool({QStringLiteral("set_desktop"), QString::number(desktop)}));
         QTRY_COMPARE_WITH_TIMEOUT(RootValue("_NET_CURRENT_DESKTOP"), desktop, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(Form2->isMinimized(), away, 10000);
     }
