@@ -295,6 +295,8 @@ private:
     void StartChart();
     // Clicks on it as a user does, which focuses and raises it.
     void ClickChart();
+    // Stay on top ticked, the chart started and clicked, and our windows above it.
+    void StayOnTopOverTheChart();
 
     QProcess chartProcess_;
     xcb_window_t chart_ = XCB_WINDOW_NONE;
@@ -351,7 +353,7 @@ void TstFullScreenE2E::ClickChart()
     QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), quint32(chart_), 20000);
 }
 
-void TstFullScreenE2E::aboveAFullScreenChart()
+void TstFullScreenE2E::StayOnTopOverTheChart()
 {
     Form2->CheckBox1->setChecked(true);
     StartChart();
@@ -359,6 +361,13 @@ void TstFullScreenE2E::aboveAFullScreenChart()
         return;
     ClickChart();
     QTRY_COMPARE_WITH_TIMEOUT(BeneathChart(chart_), QString(), 20000);
+}
+
+void TstFullScreenE2E::aboveAFullScreenChart()
+{
+    StayOnTopOverTheChart();
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(RingsShow(), 20000);
     // The chart keeps the keyboard.
     QCOMPARE(ActiveWindow(), quint32(chart_));
@@ -404,12 +413,9 @@ void TstFullScreenE2E::beneathItWithoutStayOnTop()
 
 void TstFullScreenE2E::dialogsAboveTheControlWindow()
 {
-    Form2->CheckBox1->setChecked(true);
-    StartChart();
+    StayOnTopOverTheChart();
     if (QTest::currentTestFailed())
         return;
-    ClickChart();
-    QTRY_COMPARE_WITH_TIMEOUT(BeneathChart(chart_), QString(), 20000);
     // The chart has the focus; the user presses "From the sky…".
     ClickOn(Form2->btnBaseFromSky);
     QTRY_VERIFY_WITH_TIMEOUT(Form2->dlgBaseFromSky && Form2->dlgBaseFromSky->isVisible(), 20000);
