@@ -45,7 +45,8 @@ void KeepAboveOwner(QDialog *dialog)
         const bool onTop =
             owner && owner->windowHandle() && (owner->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
         // Through the native window, as Stay on top sets the program's own.
-        dialog->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (QWindow *window = dialog->windowHandle())
+            window->setFlag(Qt::WindowStaysOnTopHint, onTop);
         QTimer::singleShot(0, dialog, [dialog] {
             dialog->raise();
             dialog->activateWindow();
