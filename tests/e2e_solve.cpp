@@ -2,7 +2,8 @@
 // real planetarium screen (tests/data/screens). The window logic runs against
 // a stand-in solve-field placed first on PATH, which writes a .corr made here
 // from a known chart, or says it found few stars, or found none, or waits to
-// be cancelled; once, the real solve-field identifies the screen.
+// be cancelled; a chart of a few stars is refused before it runs; once, the
+// real solve-field identifies the screen.
 
 #include "corrfile.h"
 #include "picturewindow.h"
