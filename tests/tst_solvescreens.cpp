@@ -1,8 +1,9 @@
-// Real planetarium screens solved by astrometry.net's solve-field and the
-// chart's own projection fitted to its matches: star pairs against the
-// catalogue and the view's centre against the truth on 10-30° default star
-// fields; wider charts refused or solved right, never wrong; a picture of a
-// few stars refused for that.
+// Real planetarium screens solved as the program solves them, their stars
+// found here and handed to astrometry.net's solve-field, and the chart's own
+// projection fitted to its matches: star pairs against the catalogue and the
+// view's centre against the truth on 10-30° default star fields; wider charts
+// refused or solved right, never wrong; a picture of a few stars refused for
+// that.
 
 #include "sky/chartreading.h"
 #include "sky/solvetext.h"

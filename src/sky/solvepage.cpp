@@ -1,7 +1,8 @@
 // Solve chart: the window beneath the base circle read as Fit to image reads
 // the screen, its stars handed to astrometry.net's solve-field, run without
 // waiting, and the chart's own projection fitted to its matches
-// (sky/chartsolve.h), which then drives chart mode. While solved the sky places of the circles are shown.
+// (sky/chartsolve.h), which then drives chart mode. While solved the sky
+// places of the circles are shown.
 
 #include "app/angulon.h"
 #include "screen/screenreader.h"

@@ -67,7 +67,7 @@ struct Candidate {
 };
 
 // The star-like sources over `threshold` (grey levels above the background,
-// which `im` no longer holds); false, with SEP's status, when it failed.
+// which `im` no longer holds): 0, or SEP's status when it failed.
 int Extract(const sep_image &im, const std::vector<float> &data, float threshold, std::vector<Candidate> &out)
 {
     static const float kernel[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
@@ -143,8 +143,8 @@ std::optional<std::vector<ListedStar>> FindStars(const fit::GreyImage &image, in
     // until there are enough.
     const float lowest = std::max(kFloorThreshold, kNoiseThresholds * sep_bkg_globalrms(bkg.b));
     // A picture full of the Milky Way or of names has many pixels over the
-    // threshold at once: room for all of them.
-    sep_set_extract_pixstack(std::max<size_t>(300000, size_t(w) * size_t(h) / 2));
+    // threshold at once: room for them (memory is taken as it is used).
+    sep_set_extract_pixstack(std::clamp<size_t>(size_t(w) * size_t(h) / 2, 300000, size_t(1) << 22));
     auto measure = [&](const Candidate &c) -> std::optional<ListedStar> {
         short flag = 0;
         // The star's own size: the radius holding half its light, as the
@@ -175,8 +175,13 @@ std::optional<std::vector<ListedStar>> FindStars(const fit::GreyImage &image, in
     };
     std::vector<Candidate> found;
     for (const float times : {16.f, 4.f, 1.f}) {
-        if (int status = Extract(im, data, lowest * times, found))
+        if (int status = Extract(im, data, lowest * times, found)) {
+            // Too much light over a lower threshold: the stars over the higher
+            // one are the brightest.
+            if (!stars.empty())
+                break;
             return fail(status);
+        }
         // The brightest by their light over the threshold, up to twice as
         // many as asked for, then ranked by their light within an aperture.
         std::sort(found.begin(), found.end(), [](const Candidate &p, const Candidate &q) { return p.flux > q.flux; });
