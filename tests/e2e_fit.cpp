@@ -1,11 +1,13 @@
 // Fit to image on a real X server, at scale factors 1 and 2: a window beneath
 // shows a disc and a pair of stars drawn to a fraction of a pixel; the fit must
 // find their sizes, move and size the circles, and the reading must use them.
+// Over a planetarium's Moon a star-pair fit finds nothing.
 // A scale factor holds for a whole process: the row named on the command line
 // (e2e_fit function:2) sets it.
 
 #include "regional.h"
 #include "scenes.h"
+#include "screens.h"
 #include "testutil.h"
 #include "windowstest.h"
 #include "xvfb.h"
@@ -29,16 +31,27 @@ double Scale = 1;
 constexpr double kDiscX = 960 + 13.3, kDiscY = 540 - 7.6, kDiscDiameter = 194.8;
 constexpr double kStarsX = 1260 + 0.4, kStarsY = 540 + 0.7, kSeparation = 100.6;
 constexpr int kStarsRight = 300; // the measure circle's way from the middle to the stars
+// Where the Moon's screen goes: the base circle as it starts then lies on the
+// Moon, its ring over the dark side's specks and the lit side's craters.
+constexpr QPoint kMoonAt(600, 170);
 
-// A full-screen window that paints the scene in its own device pixels.
+// A full-screen window that paints the scene in its own device pixels: the
+// drawn disc and stars, or a planetarium's screen drawn at this scale factor,
+// its corner at `at` (logical pixels) on its own sky.
 class Scene : public QWidget {
 public:
-    Scene()
+    explicit Scene(const QImage &screen = {}, QPoint at = {}) : at_(at)
     {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setGeometry(0, 0, kLogicalWidth, kLogicalHeight);
         const int w = int(std::lround(kLogicalWidth * Scale)), h = int(std::lround(kLogicalHeight * Scale));
+        if (!screen.isNull()) {
+            image_ = screen;
+            image_.setDevicePixelRatio(Scale);
+            sky_ = QColor(screen.pixel(0, 0));
+            return;
+        }
         scenes::Image im(w, h, 0.1f);
         scenes::Disc disc;
         disc.cx = kDiscX * Scale;
@@ -65,11 +78,15 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.drawImage(QPointF(0, 0), image_);
+        if (sky_.isValid())
+            p.fillRect(rect(), sky_);
+        p.drawImage(at_, image_);
     }
 
 private:
     QImage image_;
+    QPoint at_;
+    QColor sky_;
 };
 
 // The number in a fit line after `before`, read with either decimal symbol.
@@ -120,6 +137,8 @@ private slots:
     void nothingFound();
     void fitsKeptPerCircle_data() { Rows(); }
     void fitsKeptPerCircle();
+    void starPairOverMoon_data() { Rows(); }
+    void starPairOverMoon();
 
 private:
     static void Rows()
@@ -136,7 +155,14 @@ void TstFitE2E::init()
     QFETCH(double, scale);
     if (!ForThisProcess(scale))
         QSKIP("runs in a process of its own scale factor: e2e_fit function:<scale>");
-    scene_ = new Scene;
+    if (QTest::currentTestFunction() == QByteArrayLiteral("starPairOverMoon")) {
+        // The Moon a planetarium drew 300 px across (logical), at this scale factor.
+        const auto moon = screens::Load(Scale > 1 ? QStringLiteral("moon-quarter-300-x2") : QStringLiteral("moon-quarter-300"));
+        QVERIFY(moon && moon->scale == int(Scale));
+        scene_ = new Scene(moon->image, kMoonAt);
+    } else {
+        scene_ = new Scene;
+    }
     scene_->show();
     QVERIFY(QTest::qWaitForWindowExposed(scene_));
     CreateWindows();
@@ -249,6 +275,19 @@ void TstFitE2E::fitsKeptPerCircle()
     Form2->cbHideBase->setChecked(false);
     QCOMPARE(Form2->lblFitResult->text(), both);
     QCOMPARE(MeasureForm->ShpMeasure1->width(), 101);
+}
+
+// Star pair chosen with the base circle as it starts, over the Moon: no
+// speck or crater of it is a star, at either scale factor.
+void TstFitE2E::starPairOverMoon()
+{
+    const int left = MainForm->Left, top = MainForm->Top;
+    Form2->cbFitTarget->setCurrentIndex(1);
+    Fit();
+    QCOMPARE(Form2->lblFitResult->text(), QStringLiteral("Base circle: no star pair found near the circle."));
+    QCOMPARE(MainForm->Left, left);
+    QCOMPARE(MainForm->Top, top);
+    QCOMPARE(MainForm->shpBase->width(), 190);
 }
 
 int main(int argc, char **argv)

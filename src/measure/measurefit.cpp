@@ -222,7 +222,7 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     fit::Refusal why;
     if (error.isEmpty()) {
         const std::vector<float> grey = screen::GreyValues(image);
-        const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data()};
+        const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data(), ratio};
         const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);
         found = target == fitreport::Target::DiscEdge ? fit::FitDiscEdge(view, start, &why)
                                                       : fit::FitStarPair(view, start, &why);
