@@ -176,6 +176,8 @@ void TstScreenReadE2E::exactPixels()
         Pattern window(logical);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Exposed is not painted yet: the pattern's first paint reaches the X
+        // server in this time; a read before it would fail the pixel check.
         QTest::qWait(200);
         const QRect placed = XGeometry(&window);
         QVERIFY2(!placed.isEmpty(), name);
@@ -229,6 +231,7 @@ void TstScreenReadE2E::oneAnswerPerRead()
     reader.Read(QRect(20, 20, 50, 50));
     QVERIFY(spy.isEmpty());
     QTRY_COMPARE(spy.size(), 2);
+    // No third answer is to come: one sent by mistake has this long to arrive.
     QTest::qWait(100);
     QCOMPARE(spy.size(), 2);
     QVERIFY(!reader.Busy());
@@ -251,6 +254,7 @@ void TstScreenReadE2E::oneAnswerPerRead()
     auto *gone = new ScreenReader;
     gone->Read(QRect(0, 0, 500, 500));
     delete gone;
+    // The dead reader's answer, were it sent, would arrive in this time and crash the next read.
     QTest::qWait(100);
     QCOMPARE(ReadNow(reader, QRect(0, 0, 10, 10)).image.size(), QSize(10, 10) * Current->scale);
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 using sky::Projection;
 
@@ -65,6 +66,10 @@ private slots:
     void noScale_data();
     void noScale();
     void centreSway();
+    void solvedPairOnWholePixels_data();
+    void solvedPairOnWholePixels();
+    void projectionSpread_data();
+    void projectionSpread();
     void twoSignificant_data();
     void twoSignificant();
     void texts();
@@ -346,6 +351,92 @@ void TstChart::centreSway()
     QVERIFY(!sky::Read(chart, base, 2, far, 9.0L, std::nullopt)->uncertainty);
 }
 
+void TstChart::solvedPairOnWholePixels_data()
+{
+    QTest::addColumn<long double>("fov");
+    QTest::addColumn<long double>("fitError");
+    QTest::newRow("10°, fitted to 0.01 px") << 10.0L << 0.01L;
+    QTest::newRow("30°, fitted to 0.01 px") << 30.0L << 0.01L;
+    QTest::newRow("30°, fitted to 0.1 px") << 30.0L << 0.1L;
+}
+
+// A renderer that puts each star at a whole pixel: the pairs' separations,
+// measured on the drawn stars through the chart's true model, must lie within
+// 3 × their ± of the sky's for 95 % of pairs, the ± not hiding the rounding.
+void TstChart::solvedPairOnWholePixels()
+{
+    QFETCH(long double, fov);
+    QFETCH(long double, fitError);
+    const Projection p = Projection::Stereographic;
+    const long double scale = ScaleFor(p, fov, 1080);
+    const sky::Chart chart{p, {960, 540}};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<long double> theta(0, fov / 2), azimuth(0, 360);
+    struct Star {
+        sky::Vector sky;
+        sky::Point drawn;
+    };
+    std::vector<Star> stars;
+    long double squares = 0;
+    for (int i = 0; i < 60; ++i) {
+        const sky::Vector v = sky::FromPolar(theta(rng) * kDegree, azimuth(rng) * kDegree);
+        const auto o = sky::ToChart(p, v, scale);
+        const sky::Point drawn{std::round(960 + o->x), std::round(540 + o->y)};
+        squares += std::pow(drawn.x - 960 - o->x, 2) + std::pow(drawn.y - 540 - o->y, 2);
+        stars.push_back({v, drawn});
+    }
+    const double rms = double(std::sqrt(squares / stars.size()));
+    int pairs = 0, held = 0;
+    for (size_t i = 0; i + 1 < stars.size(); i += 2) {
+        const sky::ChartObject pair = Pair(stars[i].drawn, stars[i + 1].drawn);
+        const long double measured = *sky::Subtends(chart, pair, scale) / kDegree;
+        const long double truth = sky::Separation(stars[i].sky, stars[i + 1].sky) / kDegree;
+        const auto u = sky::SolvedUncertainty(measured, pair.diameter, fitError, true, rms, int(stars.size()), 1080);
+        QVERIFY(u && *u > 0);
+        ++pairs;
+        held += std::fabs(measured - truth) <= 3 * *u;
+    }
+    QVERIFY2(held >= 0.95 * pairs, qPrintable(QStringLiteral("%1 of %2").arg(held).arg(pairs)));
+    QVERIFY(!sky::SolvedUncertainty(1, 0, 0.1L, true, rms, 30, 1080));
+}
+
+void TstChart::projectionSpread_data()
+{
+    QTest::addColumn<long double>("fov");
+    QTest::addColumn<Place>("measureFrom");
+    QTest::addColumn<Place>("measureTo");
+    QTest::addColumn<long double>("least");
+    QTest::addColumn<long double>("most");
+    // A stereographic chart read as a photograph, base pair 2° across its centre.
+    QTest::newRow("10°, measure near the centre") << 10.0L << Place{0.5, 30} << Place{1.5, 30} << 0.0L << 1e-3L;
+    QTest::newRow("60°, measure at the centre") << 60.0L << Place{0.2, 0} << Place{1, 180} << 0.0L << 1e-3L;
+    QTest::newRow("60°, measure far out") << 60.0L << Place{20, 45} << Place{28, 45} << 0.05L << 1.0L;
+    QTest::newRow("20°, measure at the edge") << 20.0L << Place{6, 90} << Place{9, 90} << 0.005L << 0.2L;
+}
+
+// The spread must cover what the chart's own projection does to the plain
+// reading, and be small where no projection matters.
+void TstChart::projectionSpread()
+{
+    QFETCH(long double, fov);
+    QFETCH(Place, measureFrom);
+    QFETCH(Place, measureTo);
+    QFETCH(long double, least);
+    QFETCH(long double, most);
+    const Projection p = Projection::Stereographic;
+    const long double scale = ScaleFor(p, fov, 1080);
+    const sky::ChartObject base = Pair(Drawn(p, scale, 1, 0), Drawn(p, scale, 1, 180));
+    const sky::ChartObject measure =
+        Pair(Drawn(p, scale, measureFrom.theta, measureFrom.azimuth), Drawn(p, scale, measureTo.theta, measureTo.azimuth));
+    const long double plain = 2 * measure.diameter / base.diameter;
+    const auto spread = sky::ProjectionSpread({960, 540}, base, 2, measure, plain);
+    QVERIFY(spread);
+    QVERIFY2(*spread >= least && *spread <= most, qPrintable(QString::number(double(*spread))));
+    const long double truth = *sky::Measured({p, {960, 540}}, base, 2, measure);
+    QVERIFY(*spread >= std::fabs(truth - plain) / plain * (1 - 1e-9L));
+    QVERIFY(!sky::ProjectionSpread({960, 540}, base, 2, measure, 0));
+}
+
 void TstChart::twoSignificant_data()
 {
     QTest::addColumn<long double>("value");
@@ -383,6 +474,14 @@ void TstChart::texts()
              QStringLiteral("Chart centre: 960, 540 (window beneath)"));
     QCOMPARE(sky::CentreCaption({-3, 12}, sky::CentreSource::ByHand),
              QStringLiteral("Chart centre: -3, 12 (set by hand)"));
+    QCOMPARE(sky::CentreCaption({961, 541}, sky::CentreSource::Solved),
+             QStringLiteral("Chart centre: 961, 541 (from the solution)"));
+    QVERIFY(sky::CentreHolds(sky::CentreSource::Solved) && sky::CentreHolds(sky::CentreSource::ByHand));
+    QVERIFY(!sky::CentreHolds(sky::CentreSource::WindowBeneath) && !sky::CentreHolds(sky::CentreSource::ScreenCentre));
+    QCOMPARE(sky::ProjectionSpreadLine(0.142L, QChar('.')),
+             QStringLiteral("A chart's projection could change this by up to 14 %; choose it above"));
+    QCOMPARE(sky::ProjectionSpreadLine(0.0123L, QChar(',')),
+             QStringLiteral("A chart's projection could change this by up to 1,2 %; choose it above"));
     // 4.531194° ± 0.000861°: the example.
     const long double m = 4 + 31.0L / 60 + 52.3L / 3600, u = 3.1L / 3600;
     QCOMPARE(sky::ClipboardLine(m, u, QChar('.'), Projection::Stereographic, {960, 540}),

@@ -50,6 +50,8 @@ class TstChartPage : public WindowsTest {
 private slots:
     void layout();
     void photoReadsAsBefore();
+    void photoSaysWhenAProjectionMatters_data();
+    void photoSaysWhenAProjectionMatters();
     void centredCircles_data();
     void centredCircles();
     void copyReadingNamesTheChart();
@@ -99,6 +101,40 @@ void TstChartPage::photoReadsAsBefore()
     QCOMPARE(Form2->lblMeasuredUncertainty->text(), QStringLiteral("± 0 : 9 : 31.4 (1.6 %)"));
     QCOMPARE(Form2->lblChartCentre->text(), QString());
     QVERIFY(!CrossForm->isVisible());
+}
+
+void TstChartPage::photoSaysWhenAProjectionMatters_data()
+{
+    QTest::addColumn<QString>("degrees");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("said");
+    // 190 px for the base angle; the measure circle moved left from the centre.
+    QTest::newRow("20°, both centred") << "20" << "0" << 0 << false;
+    QTest::newRow("20°, measure 400 px out") << "20" << "0" << 400 << true;
+    QTest::newRow("0° 30′, measure 400 px out") << "0" << "30" << 400 << false;
+}
+
+// A photograph's reading of a wide chart says when the chart's projection
+// could move it by more than its ±, and only then.
+void TstChartPage::photoSaysWhenAProjectionMatters()
+{
+    QFETCH(QString, degrees);
+    QFETCH(QString, minutes);
+    QFETCH(int, left);
+    QFETCH(bool, said);
+    ShowMeasurePage();
+    SetBaseAngle(degrees, minutes, "0.0");
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->MoveCircleByKey(overlay::Direction::Left, left);
+    const QString line = Form2->lblChartCentre->text();
+    QCOMPARE(line.startsWith(QStringLiteral("A chart's projection could change this by up to ")), said);
+    if (said) {
+        QVERIFY2(line.endsWith(QStringLiteral(" %; choose it above")), qPrintable(line));
+        // Chosen, the projection's own reading and centre take the line's place.
+        Choose(1);
+        QVERIFY(Form2->lblChartCentre->text().startsWith(QStringLiteral("Chart centre: ")));
+    }
 }
 
 void TstChartPage::centredCircles_data()

@@ -134,8 +134,9 @@ void TstCompareE2E::concentricWhileTheRingMoves()
 
     // And by the timer itself, left.
     MoveDirection = 2;
+    const int from = MeasureForm->Left;
     MainForm->Timer2->start(20);
-    QTest::qWait(400);
+    QTRY_VERIFY_WITH_TIMEOUT(MeasureForm->Left <= from - 10, 10000);
     MainForm->Timer2->stop();
     MoveDirection = 0;
     const QRect back = check("after the timer", why);

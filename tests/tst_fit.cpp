@@ -288,31 +288,23 @@ void TstFit::nearlyFull()
 void TstFit::seaOnCrescentLimb_data()
 {
     PhaseColumns();
-    QTest::addColumn<bool>("fits");
-    // Each once fitted 0.6 to 1.6 px too large, saying 0.15 to 0.27; now refused.
+    // Scenes where a bent circle once came out 0.6 to 1.6 px too large while
+    // saying 0.15 to 0.27.
     QTest::newRow("r 35, lit 0.39") << 35.264956037658266 << 1.6815782177660157 << 0.39370266197302084 << 6
-                                    << quint64(12705312147504627852ull) << false;
+                                    << quint64(12705312147504627852ull);
     QTest::newRow("r 33, lit 0.33") << 33.07014331073696 << 1.3749022536211688 << 0.33026624414050448 << 4
-                                    << quint64(13513568207949043344ull) << false;
+                                    << quint64(13513568207949043344ull);
     QTest::newRow("r 48, lit 0.44") << 48.142057633239737 << 1.6373711879598725 << 0.43501414982761566 << 6
-                                    << quint64(3749782515885822854ull) << false;
+                                    << quint64(3749782515885822854ull);
 }
 
 // A crescent whose limb ends in a sea, blurred: the sea's soft edge pulls the
 // end of the arc outward and the circle bends to fit it, residuals and all.
-// The fit must then say how little it knows, or refuse; each row says which.
+// What is left of the limb cannot tell the two apart, so the fit refuses.
 void TstFit::seaOnCrescentLimb()
 {
-    QFETCH(bool, fits);
     const auto s = RowPhase();
-    const auto r = fit::FitDiscEdge(s.image.view(), s.start);
-    QCOMPARE(bool(r), fits);
-    if (r) {
-        CheckSane(r, s.image.view());
-        const double err = r->circle.diameter - 2 * s.disc.radius;
-        QVERIFY2(std::abs(err) <= 3 * r->diameterError, qPrintable(QStringLiteral("%1 said %2").arg(err).arg(r->diameterError)));
-        QVERIFY2(std::abs(err) <= 0.5, qPrintable(QString::number(err)));
-    }
+    QVERIFY(!fit::FitDiscEdge(s.image.view(), s.start));
 }
 
 // Of a seeded random set of phases, radius 8 to 250, only small blurred ones

@@ -86,6 +86,7 @@ void TstHelp::everySecondSelectionOpensHelp()
     StandInViewer viewer;
     MessageLog log;
     SelectHelp();
+    // Nothing is to start: a viewer started by mistake has this long to show up.
     QTest::qWait(300);
     QCOMPARE(viewer.Calls().size(), 0);
     QVERIFY(HelpToggle);
@@ -178,6 +179,7 @@ void TstHelp::viewerFails()
         QTRY_COMPARE(log.texts, expected);
         QCOMPARE(log.kinds, QList<msgbox::Kind>{msgbox::Kind::Error});
     } else {
+        // No box is to come: one shown by mistake has this long to show up.
         QTest::qWait(500);
         QCOMPARE(log.texts, QStringList());
     }
@@ -190,6 +192,7 @@ void TstHelp::missingPage()
     Form2->LaunchCHMHelp(QStringLiteral("no-such-page.html"));
     QCOMPARE(log.texts, QStringList{QStringLiteral("Problem locating << no-such-page.html >>")});
     QCOMPARE(log.kinds, QList<msgbox::Kind>{msgbox::Kind::Error});
+    // Nothing is to start: a viewer started by mistake has this long to show up.
     QTest::qWait(300);
     QCOMPARE(viewer.Calls().size(), 0);
 }

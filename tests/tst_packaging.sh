@@ -36,6 +36,10 @@ check_layout() {
     sh -c "grep -qx 'Exec=angulon' '$root/share/applications/$id.desktop' && grep -qx 'Icon=$id' '$root/share/applications/$id.desktop'"
   check "$where: the metainfo launches the desktop entry" \
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$root/share/metainfo/$id.metainfo.xml"
+  check "$where: the licence terms in Debian's form, GPL-3.0 or later" \
+    sh -c "grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' '$root/share/doc/angulon/copyright' && grep -q '^License: GPL-3.0-or-later' '$root/share/doc/angulon/copyright'"
+  check "$where: the metainfo names the licence" \
+    grep -q "<project_license>GPL-3.0-or-later</project_license>" "$root/share/metainfo/$id.metainfo.xml"
   check "$where: the manual page is in man1 and reads without a warning" \
     sh -c "test -f '$root/share/man/man1/angulon.1' && out=\$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l '$root/share/man/man1/angulon.1' 2>&1 >/dev/null) && [ -z \"\$out\" ] || { echo \"\$out\"; false; }"
 }
@@ -44,7 +48,7 @@ echo "== cmake --install to a prefix"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 check_layout "$scratch/prefix" prefix
 check "prefix: nothing else is installed" \
-  sh -c "[ \$(cd '$scratch/prefix' && find . -type f -o -type l | wc -l) -eq 7 ] || (cd '$scratch/prefix' && find . -type f -o -type l; false)"
+  sh -c "[ \$(cd '$scratch/prefix' && find . -type f -o -type l | wc -l) -eq 8 ] || (cd '$scratch/prefix' && find . -type f -o -type l; false)"
 
 echo "== cpack: Debian package"
 (cd "$scratch" && cpack -G DEB -B "$scratch/pkg" --config "$build/CPackConfig.cmake" >cpack.log 2>&1) || {

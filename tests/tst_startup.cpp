@@ -120,6 +120,7 @@ void TstStartup::radioGroupsMeasureTheirCaptionWhenShown()
 void TstStartup::onlyTheControlWindowIsShown()
 {
     Start();
+    // No other window is to show: one that a queued event would show has this long.
     QTest::qWait(50);
     QCOMPARE(VisibleWindows(), QWidgetList{Form2});
 }
@@ -166,6 +167,7 @@ void TstStartup::otherDecimalSymbolIsRefused()
              QStringList{QStringLiteral("Sorry but you cannot run the program because the decimal point symbol used by "
                                         "your computer's regional setting is neither a full stop nor a comma.\r\r"
                                         "It is suggested that you change the regional setting to English (USA)")});
+    // No window is to show: one that a queued event would show has this long.
     QTest::qWait(50);
     QCOMPARE(VisibleWindows(), QWidgetList());
 }

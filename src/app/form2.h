@@ -308,6 +308,9 @@ private:
     QString SolvedClipboardAdditions() const;
     // lblChartCentre and the centre's controls, while a projection is chosen.
     void ShowChartCentre();
+    // With "Photo": in lblChartCentre, how far a chart's projection could move
+    // the reading, where that is more than its ±.
+    void ShowProjectionSpread();
     // The centre of the window beneath the base circle, or of its screen.
     void SetDefaultCentre();
     // What a circle lies on, for the chart: its fitted stars or disc, or the ring as sized by eye.

@@ -492,6 +492,7 @@ void TForm2::CalcMeasuredAngle()
         m, u, DecimalSymbol, charted ? reading::Percent::TwoSignificant : reading::Percent::OneDecimal));
     shownReading_ = {m, u, charted};
     ShowSkyPlaces();
+    ShowProjectionSpread();
 }
 
 void TForm2::btnCopyReadingClick(QObject *)

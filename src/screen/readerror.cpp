@@ -1,5 +1,7 @@
 #include "screen/readerror.h"
 
+#include "screen/session.h"
+
 namespace screen {
 
 QString ReadErrorText(ReadError error)
@@ -37,6 +39,12 @@ QString ReadErrorText(ReadError error)
         return QStringLiteral("the desktop refused the screenshot.");
     case ReadError::CannotOpen:
         return QStringLiteral("the desktop's screenshot could not be opened.");
+    case ReadError::NotNewFile:
+        return QStringLiteral("the desktop named a file that is not a screenshot it just made; it was neither read "
+                              "nor deleted.");
+    case ReadError::ServiceSilent:
+        return QStringLiteral("the desktop's screenshot service did not answer within %1 s.")
+            .arg(QString::number(PortalWaitMs() / 1000.0));
     case ReadError::CirclesStayed:
         return QStringLiteral("the circles did not leave the screen in time; press Fit to image again.");
     }

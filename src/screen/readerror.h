@@ -23,6 +23,8 @@ enum class ReadError {
     Cancelled,
     DesktopRefused,
     CannotOpen,
+    NotNewFile,
+    ServiceSilent,
     // Every read within the bound still showed the circles.
     CirclesStayed,
 };

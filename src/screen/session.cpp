@@ -21,4 +21,11 @@ SourceKind ChosenSource()
     return OnWaylandDesktop() ? SourceKind::Portal : SourceKind::X11;
 }
 
+int PortalWaitMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ANGULON_PORTAL_TIMEOUT_MS", &ok);
+    return ok && ms > 0 ? ms : 30000;
+}
+
 } // namespace screen

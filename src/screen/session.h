@@ -13,4 +13,9 @@ enum class SourceKind { X11, Portal };
 // elsewhere. ANGULON_SCREEN_SOURCE=x11 or =portal forces either (for tests).
 SourceKind ChosenSource();
 
+// How long a read through the portal may take, from the request to the
+// picture (the user may be asked to allow it): 30 s, or
+// ANGULON_PORTAL_TIMEOUT_MS (for tests).
+int PortalWaitMs();
+
 } // namespace screen

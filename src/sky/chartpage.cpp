@@ -63,7 +63,7 @@ void TForm2::cbProjectionChange(QObject *)
     DropSolution();
     const bool chart = sky::ProjectionOfItem(cbProjection->currentIndex()).has_value();
     // A centre the user set holds across a change of projection.
-    if (chart && centreSource_ != sky::CentreSource::ByHand)
+    if (chart && !sky::CentreHolds(centreSource_))
         SetDefaultCentre();
     CrossForm->setVisible(chart && !isMinimized());
     if (chart)
@@ -93,12 +93,32 @@ void TForm2::SetDefaultCentre()
     }
 }
 
+void TForm2::ShowProjectionSpread()
+{
+    if (sky::ProjectionOfItem(cbProjection->currentIndex()) || shownReading_.charted)
+        return;
+    QString line;
+    const long double m = shownReading_.measured;
+    if (const auto u = shownReading_.uncertainty; u && m > 0) {
+        const sky::ChartObject base = ChartObjectOf(kBaseCircle);
+        // A planetarium centres its view on its window; full screen, that is the screen's middle.
+        const QPoint middle = sky::MiddleOfScreenAt(QPoint(int(std::floor(base.centre.x)), int(std::floor(base.centre.y))));
+        const auto spread = sky::ProjectionSpread({static_cast<long double>(middle.x()), static_cast<long double>(middle.y())},
+                                                  base, BoxAngle(edDeg1, edMin1, edSec1), ChartObjectOf(kMeasureCircle), m);
+        if (spread && *spread * m > *u)
+            line = sky::ProjectionSpreadLine(*spread, DecimalSymbol);
+    }
+    lblChartCentre->setText(line);
+}
+
 void TForm2::ChartCircleChanged(int circle)
 {
-    if (!sky::ProjectionOfItem(cbProjection->currentIndex()))
+    if (!sky::ProjectionOfItem(cbProjection->currentIndex())) {
+        ShowProjectionSpread();
         return;
+    }
     // The window beneath may be another one now; a solved chart keeps its centre.
-    if (circle == kBaseCircle && centreSource_ != sky::CentreSource::ByHand && !solution_) {
+    if (circle == kBaseCircle && !sky::CentreHolds(centreSource_) && !solution_) {
         SetDefaultCentre();
         ShowChartCentre();
     }

@@ -120,6 +120,33 @@ std::optional<Reading> Read(const Chart &chart, const ChartObject &base, long do
     return r;
 }
 
+std::optional<long double> SolvedUncertainty(long double degrees, long double pixels, long double pixelError,
+                                             bool starPair, double rmsPx, int stars, double fieldPx)
+{
+    if (!(pixels > 0) || stars < 1 || !(fieldPx > 0))
+        return std::nullopt;
+    // Each star's drawn place scatters by the residual; a separation takes
+    // one axis of each of its two stars.
+    const long double object = starPair ? std::hypot(pixelError, static_cast<long double>(rmsPx)) : pixelError;
+    // Matches spread over the field lie about a quarter of its side from its
+    // middle: a scale fitted to them is known to rms / (√N · that).
+    const long double scale = rmsPx / (std::sqrt(static_cast<long double>(stars)) * fieldPx / 4);
+    return degrees * std::hypot(object / pixels, scale);
+}
+
+std::optional<long double> ProjectionSpread(Point centre, const ChartObject &base, long double baseDegrees,
+                                            const ChartObject &measure, long double plainDegrees)
+{
+    if (!(plainDegrees > 0))
+        return std::nullopt;
+    std::optional<long double> spread;
+    for (int p = 0; p < kProjectionCount; ++p) {
+        if (const auto m = Measured({Projection(p), centre}, base, baseDegrees, measure))
+            spread = std::max(spread.value_or(0), std::fabs(*m - plainDegrees) / plainDegrees);
+    }
+    return spread;
+}
+
 // ---- texts
 
 QStringList ProjectionItems()
@@ -142,11 +169,23 @@ QString ProjectionName(Projection p)
 
 QString CentreCaption(QPoint centre, CentreSource source)
 {
-    static const char *const sources[] = {"window beneath", "screen centre", "set by hand"};
+    static const char *const sources[] = {"window beneath", "screen centre", "set by hand", "from the solution"};
     return QStringLiteral("Chart centre: %1, %2 (%3)")
         .arg(centre.x())
         .arg(centre.y())
         .arg(QString::fromLatin1(sources[int(source)]));
+}
+
+bool CentreHolds(CentreSource source)
+{
+    return source == CentreSource::ByHand || source == CentreSource::Solved;
+}
+
+QString ProjectionSpreadLine(long double spread, QChar decimalSymbol)
+{
+    // Two significant figures, as a chart reading's own percentage.
+    return QStringLiteral("A chart's projection could change this by up to %1 %; choose it above")
+        .arg(reading::TwoSignificant(spread * 100, decimalSymbol));
 }
 
 QString ClipboardLine(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol,

@@ -66,6 +66,22 @@ std::optional<Reading> Read(const Chart &chart, const ChartObject &base, long do
                             const ChartObject &measure, long double plainDegrees,
                             std::optional<long double> plainUncertainty);
 
+// The ± (degrees, one standard error) of `degrees`, the angle a solved chart
+// gives an object `pixels` across whose own size is known to `pixelError`:
+// that error; for a star pair also the solution's residual `rmsPx` (where a
+// renderer drew each star off its place on the sky, as at whole pixels); and
+// the scale's error from `stars` matches scattered over a field `fieldPx` on its
+// shorter side. Nothing for an object of no size.
+std::optional<long double> SolvedUncertainty(long double degrees, long double pixels, long double pixelError,
+                                             bool starPair, double rmsPx, int stars, double fieldPx);
+
+// How far a chart's projection could move a reading taken as a photograph's
+// plain ratio (`plainDegrees`): the largest change, as a fraction of it, over
+// the projections centred on `centre` with the scale the base gives. Nothing
+// where no projection gives a reading.
+std::optional<long double> ProjectionSpread(Point centre, const ChartObject &base, long double baseDegrees,
+                                            const ChartObject &measure, long double plainDegrees);
+
 // ---- texts
 
 // The list of cbProjection: "Photo (no correction)" and the projections.
@@ -76,9 +92,17 @@ std::optional<Projection> ProjectionOfItem(int item);
 QString ProjectionName(Projection p);
 
 // Where the chart's centre was taken from.
-enum class CentreSource { WindowBeneath, ScreenCentre, ByHand };
+enum class CentreSource { WindowBeneath, ScreenCentre, ByHand, Solved };
+// Whether a centre stays where it is when the circles move or the projection
+// changes: one set by hand or by a solution.
+bool CentreHolds(CentreSource source);
 // "Chart centre: 960, 540 (window beneath)".
 QString CentreCaption(QPoint centre, CentreSource source);
+
+// Under a photograph's reading whose `spread` (a fraction) a chart's
+// projection could exceed its ±: "A chart's projection could change this by up
+// to 14 %; choose it above".
+QString ProjectionSpreadLine(long double spread, QChar decimalSymbol);
 
 // The clipboard line of the reading, followed by ", stereographic chart, centre 960, 540".
 QString ClipboardLine(long double measured, std::optional<long double> uncertainty, QChar decimalSymbol,

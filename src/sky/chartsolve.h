@@ -36,7 +36,7 @@ struct Solution {
 // The largest residual a solution may have.
 constexpr double kMaxRmsPx = 0.5;
 
-// The chart's projection fitted to `matches`; `windowMiddle` is where a
+// The chart's projection fitted to `matches`; (`middleX`, `middleY`) is where a
 // planetarium keeps its view's centre, in the picture's pixels.
 std::variant<Solution, Refusal> SolveChart(const std::vector<Match> &matches, double middleX, double middleY);
 

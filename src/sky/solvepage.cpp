@@ -86,6 +86,10 @@ void TForm2::btnSolveChartClick(QObject *)
     if (solveRun_) {
         solveRun_->cancelled = true;
         solveRun_->stop();
+        // Still reading the screen (a portal may take long to answer): the
+        // read goes with the run, now.
+        if (!solveRun_->clock.isValid())
+            SolvePictureRead(QImage(), QString());
         return;
     }
     if (const QStringList missing = sky::MissingPackages(); !missing.isEmpty()) {
@@ -188,7 +192,7 @@ void TForm2::ApplySolution()
     const sky::Solution &s = *solution_;
     cbProjection->setCurrentIndex(int(s.model.projection) + 1);
     CrossForm->SetCentre(QPoint(int(std::lround(s.model.centreX)), int(std::lround(s.model.centreY))));
-    centreSource_ = s.centreAtWindowMiddle ? sky::CentreSource::WindowBeneath : sky::CentreSource::ByHand;
+    centreSource_ = sky::CentreSource::Solved;
     CrossForm->setVisible(!isMinimized());
     CrossForm->raise();
     lblChartSolution->setText(sky::SolutionLine(s, s.model.scale, DecimalSymbol) + QLatin1Char('\n') +

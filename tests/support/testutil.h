@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -116,12 +117,24 @@ inline QString Num(long double v)
     return QString::number(double(v), 'g', 15);
 }
 
-// The whole screen once pending paints have reached it (on a real X server).
+// The whole screen once it has settled (on a real X server): the same in
+// three grabs in a row, 50 ms apart, so a window manager's restack or an
+// unmap by another client has reached it; at most 10 s.
 inline QImage GrabScreen()
 {
-    QCoreApplication::processEvents();
-    QTest::qWait(300);
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const auto grab = [] {
+        QCoreApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QImage last = grab();
+    QDeadlineTimer deadline(10000);
+    for (int same = 0; same < 2 && !deadline.hasExpired();) {
+        QTest::qWait(50);
+        QImage now = grab();
+        same = now == last ? same + 1 : 0;
+        last = std::move(now);
+    }
+    return last;
 }
 
 // The Measure page of the started windows, shown as a user opens it.
