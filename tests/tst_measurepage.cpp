@@ -197,6 +197,8 @@ void TstMeasurePage::longLinesFitTheirRoom_data()
                                 << false;
         row("both fits") << Texts{{"lblFitResult", all["lblFitResult"]}} << false;
         row("chart centre") << Texts{{"lblChartCentre", all["lblChartCentre"]}} << false;
+        row("projection could change it")
+            << Texts{{"lblChartCentre", sky::ProjectionSpreadLine(0.1444L, symbol)}} << false;
         row("all at once") << all << true;
     }
 }
