@@ -1,14 +1,18 @@
 // The Measure page: sizing, selecting, hiding and colouring the circles, and
 // the measured angle.
 
+#include "calc/angle.h"
 #include "measure/fitreport.h"
+#include "overlay/geometry.h"
 #include "regional.h"
 #include "sky/chartreading.h"
 #include "sky/solvefield.h"
 #include "sky/solvetext.h"
 #include "testutil.h"
 
+#include <QClipboard>
 #include <QLabel>
+#include <array>
 
 using namespace testutil;
 
@@ -123,8 +127,8 @@ private slots:
     void refusalFromABaseBox();
     void refusalAfterKeyboardSteps_data();
     void refusalAfterKeyboardSteps();
-    void angleOutsideTheRangeIsRefused_data();
-    void angleOutsideTheRangeIsRefused();
+    void negativeBaseAngleGivesNoReading_data();
+    void negativeBaseAngleGivesNoReading();
     void copyOnlyAnAngleInRange();
     void copyToCalculate();
 };
@@ -565,41 +569,73 @@ void TstMeasurePage::refusalAfterKeyboardSteps()
     QCOMPARE(log.texts, QStringList());
 }
 
-void TstMeasurePage::angleOutsideTheRangeIsRefused_data()
+void TstMeasurePage::negativeBaseAngleGivesNoReading_data()
 {
-    QTest::addColumn<QString>("deg");
-    QTest::addColumn<QString>("sec");
-    QTest::newRow("negative seconds") << "0"
-                                      << "-1e30";
-    QTest::newRow("negative degrees") << "-1"
-                                      << "0";
-    QTest::newRow("seconds at the end of the extended range") << "0"
-                                                              << "-1E4932";
+    QTest::addColumn<QStringList>("before"); // the base angle measured first
+    QTest::addColumn<QStringList>("base");   // degrees, minutes, seconds
+    QTest::addColumn<bool>("pasted");        // else typed: the digits, then the sign in front of them
+    const QStringList half{"0", "30", "0"}, zero{"0", "0", "0"};
+    QTest::newRow("negative degrees") << half << QStringList{"-5", "0", "0"} << false;
+    QTest::newRow("negative minutes") << half << QStringList{"0", "-31", "0"} << false;
+    QTest::newRow("negative minutes after a zero base") << zero << QStringList{"0", "-31", "0"} << false;
+    QTest::newRow("negative seconds") << half << QStringList{"0", "0", "-5.5"} << false;
+    QTest::newRow("seconds far below zero") << half << QStringList{"0", "0", "-1e30"} << true;
+    QTest::newRow("seconds at the end of the extended range") << half << QStringList{"0", "0", "-1E4932"} << true;
 }
 
-// A negative measured angle is refused as a too large one is: the alert, the
-// label and MeasuredAngle unchanged, nothing shown that a box would refuse.
-void TstMeasurePage::angleOutsideTheRangeIsRefused()
+// A negative base angle gives no reading: the measured angle is cleared, the
+// line beneath says why, and neither copy button has anything to take; the
+// bars stay free.
+void TstMeasurePage::negativeBaseAngleGivesNoReading()
 {
-    QFETCH(QString, deg);
-    QFETCH(QString, sec);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, base);
+    QFETCH(bool, pasted);
     MessageLog log;
     ShowMeasurePage();
     Form2->RadioGroup2->Item(1)->click();
-    SetBaseAngle(QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("0"));
-    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 15 : 0 (deg : min : sec)"));
-    // Pasted: a sign typed alone is not a number yet.
-    PasteInto(Form2->edDeg1, deg);
-    PasteInto(Form2->edSec1, sec);
+    SetBaseAngle(before[0], before[1], before[2]);
+    QVERIFY(!Form2->lblMeasuredAngle->text().isEmpty());
+    QVERIFY2(Form2->lblMeasuredUncertainty->text().startsWith(QStringLiteral("± ")),
+             qPrintable(Form2->lblMeasuredUncertainty->text()));
+    const std::array<QLineEdit *, 3> boxes{Form2->edDeg1, Form2->edMin1, Form2->edSec1};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        QLineEdit *box = boxes[i];
+        const QString text = base[int(i)];
+        if (pasted) {
+            PasteInto(box, text);
+            continue;
+        }
+        const bool negative = text.startsWith(QLatin1Char('-'));
+        TypeInto(box, negative ? text.mid(1) : text);
+        if (negative) { // a sign typed alone is not a number yet
+            QTest::keyClick(box, Qt::Key_Home);
+            QTest::keyClick(box, '-');
+        }
+        QCOMPARE(box->text(), text);
+    }
     Leave(Form2->edSec1);
-    QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 15 : 0 (deg : min : sec)"));
-    QCOMPARE(double(MeasuredAngle), 0.25);
-    QCOMPARE(Form2->TrackBar3->value(), 10);
-    QCOMPARE(Measure()->width(), 95);
+    QCOMPARE(Form2->lblMeasuredAngle->text(), QString());
+    QCOMPARE(Form2->lblMeasuredUncertainty->text(), QStringLiteral("Base angle below zero"));
     QCOMPARE(log.texts, QStringList());
+    // Resizing is not refused and brings no reading back.
+    Drag(Form2->TrackBar3, 12);
+    QCOMPARE(Form2->TrackBar3->value(), 12);
+    QCOMPARE(Measure()->width(), overlay::CircleDiameter(12, 0));
+    QCOMPARE(Form2->lblMeasuredAngle->text(), QString());
+    QCOMPARE(Form2->lblMeasuredUncertainty->text(), QStringLiteral("Base angle below zero"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(Form2->btnCopyReading, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     QTest::mouseClick(Form2->Button2, Qt::LeftButton);
     QCOMPARE(QStringList({Form2->edDeg->text(), Form2->edMin->text(), Form2->edSec->text()}),
-             QStringList({"0", "15", "0.0"}));
+             QStringList({"0", "0", "0.0"}));
+    QCOMPARE(Form2->TabControl1->currentIndex(), 1);
+    // A base angle put right measures again.
+    SetBaseAngle(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+    const long double again = 1.0L * Measure()->width() / Base()->width();
+    QCOMPARE(Form2->lblMeasuredAngle->text(), angle::MeasuredCaption(again, DecimalSymbol));
+    QVERIFY(Form2->lblMeasuredUncertainty->text().startsWith(QStringLiteral("± ")));
     QCOMPARE(log.texts, QStringList());
 }
 

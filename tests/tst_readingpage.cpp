@@ -49,6 +49,8 @@ private slots:
     void uncertaintyLabel_data();
     void uncertaintyLabel();
     void refusalKeepsBothLabels();
+    void copyReadingNeedsItsUncertainty_data();
+    void copyReadingNeedsItsUncertainty();
     void copyReading_data();
     void copyReading();
     void keyboardMoves_data();
@@ -81,9 +83,12 @@ void TstReadingPage::layout()
         }
     }
     QVERIFY(Form2->btnCopyReading->sizeHint().width() <= Form2->btnCopyReading->width());
-    // A wide figure of a poor fit still shows whole.
-    Form2->lblMeasuredUncertainty->setText(QStringLiteral("± 1 : 23 : 45.6 (12.3 %)"));
-    QVERIFY(Form2->lblMeasuredUncertainty->sizeHint().width() <= Form2->lblMeasuredUncertainty->width());
+    // A wide figure of a poor fit, and why there is no figure, still show whole.
+    for (const char *text :
+         {"± 1 : 23 : 45.6 (12.3 %)", "Base circle has no size", "Base circle too small", "Base angle below zero"}) {
+        Form2->lblMeasuredUncertainty->setText(QString::fromUtf8(text));
+        QVERIFY2(Form2->lblMeasuredUncertainty->sizeHint().width() <= Form2->lblMeasuredUncertainty->width(), text);
+    }
     const QList<QAction *> menu = Form2->lblMeasuredAngle->actions();
     QCOMPARE(menu.size(), 1);
     QCOMPARE(menu.first()->text(), QStringLiteral("Copy reading"));
@@ -107,10 +112,18 @@ void TstReadingPage::uncertaintyLabel_data()
     QTest::newRow("zero base angle") << QStringList{"0", "0", "0.0"} << QList<int>{20, 0, 10, 0}
                                      << "0 : 0 : 0 (deg : min : sec)"
                                      << "± 0 : 0 : 0";
-    // b = 1: no uncertainty to speak of; 1″ × 95 = 1′ 35″
+    // b = 1: a pixel off either way is all or nothing, no ± to tell; 1″ × 95 = 1′ 35″
     QTest::newRow("base of 1 px") << QStringList{"0", "0", "1.0"} << QList<int>{0, 1, 10, 0}
                                   << "0 : 1 : 35 (deg : min : sec)"
-                                  << "";
+                                  << "Base circle too small";
+    // b = 0 counts as 1 px: 1″ × 95 again, said to be from a circle of no size
+    QTest::newRow("base of 0 px") << QStringList{"0", "0", "1.0"} << QList<int>{0, -1, 10, 0}
+                                  << "0 : 1 : 35 (deg : min : sec)"
+                                  << "Base circle has no size";
+    // 0° 3′ 26.8″ × 857 px = 49.2299…°: a large angle from nothing
+    QTest::newRow("base of 0 px, large measure circle")
+        << QStringList{"0", "3", "26.8"} << QList<int>{0, -1, 90, 0} << "49 : 13 : 47.6 (deg : min : sec)"
+        << "Base circle has no size";
 }
 
 void TstReadingPage::uncertaintyLabel()
@@ -145,6 +158,34 @@ void TstReadingPage::refusalKeepsBothLabels()
     QCOMPARE(Form2->TrackBar3->value(), 10);
     QCOMPARE(Form2->lblMeasuredAngle->text(), angle);
     QCOMPARE(Form2->lblMeasuredUncertainty->text(), uncertainty);
+}
+
+void TstReadingPage::copyReadingNeedsItsUncertainty_data()
+{
+    QTest::addColumn<int>("fine"); // of the base circle at coarse 0
+    QTest::addColumn<QString>("why");
+    QTest::newRow("base of 0 px") << -1 << "Base circle has no size";
+    QTest::newRow("base of 1 px") << 1 << "Base circle too small";
+}
+
+// A figure without its ± is not copied as a reading; "Copy to Calculate"
+// still takes the measured angle.
+void TstReadingPage::copyReadingNeedsItsUncertainty()
+{
+    QFETCH(int, fine);
+    QFETCH(QString, why);
+    ShowMeasurePage();
+    SizeCircle(0, 0, fine);
+    SizeCircle(1, 10, 0);
+    SetBaseAngle("0", "0", "1.0");
+    QCOMPARE(Form2->lblMeasuredUncertainty->text(), why);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(Form2->btnCopyReading, Qt::LeftButton);
+    Form2->lblMeasuredAngle->actions().first()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QCOMPARE(QStringList({Form2->edDeg->text(), Form2->edMin->text(), Form2->edSec->text()}),
+             QStringList({"0", "1", "35"}));
 }
 
 void TstReadingPage::copyReading_data()

@@ -45,6 +45,8 @@ private slots:
     void refusedInstant();
     void placeLimits_data();
     void placeLimits();
+    void placeEntry_data();
+    void placeEntry();
     void line_data();
     void line();
     void moonHigherIsLarger();
@@ -237,6 +239,58 @@ void TstSky::placeLimits()
     if (!found)
         found = sky::HeightProblem(height);
     QCOMPARE(found.value_or(QString()), problem);
+}
+
+void TstSky::placeEntry_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("latitude"); // else longitude
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<int>("state"); // sky::PlaceEntry::State
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<QString>("why"); // the message's first line
+    using State = sky::PlaceEntry::State;
+    const QChar dot('.'), comma(',');
+    QTest::newRow("empty") << "" << true << dot << int(State::Empty) << 0.0 << "";
+    QTest::newRow("lone minus") << "-" << true << dot << int(State::Begun) << 0.0 << "";
+    QTest::newRow("lone plus, blanks around") << " + " << false << dot << int(State::Begun) << 0.0 << "";
+    QTest::newRow("minus and the decimal symbol") << "-." << true << dot << int(State::Degrees) << 0.0 << "";
+    QTest::newRow("south by sign") << "-12.5" << true << dot << int(State::Degrees) << -12.5 << "";
+    QTest::newRow("south by letter, comma") << "12,5 S" << true << comma << int(State::Degrees) << -12.5 << "";
+    QTest::newRow("west, lower case, blanks") << " 22.5  w " << false << dot << int(State::Degrees) << -22.5 << "";
+    QTest::newRow("east by letter alone after digits") << "1e" << false << dot << int(State::Degrees) << 1.0 << "";
+    QTest::newRow("an exponent, not east") << "1e2" << false << dot << int(State::Degrees) << 100.0 << "";
+    QTest::newRow("the limit by letter") << "180 W" << false << dot << int(State::Degrees) << -180.0 << "";
+    QTest::newRow("beyond by letter") << "180.5 W" << false << dot << int(State::Refused) << 0.0
+                                      << "180.5 W is greater than the allowed maximum value 180";
+    QTest::newRow("beyond by sign") << "-90.5" << true << dot << int(State::Refused) << 0.0
+                                    << "-90.5 is less than the allowed minimum value -90";
+    QTest::newRow("east in a latitude") << "1e" << true << dot << int(State::Refused) << 0.0
+                                        << "1e is not a latitude: north is N, south is S.";
+    QTest::newRow("sign and letter") << "+5 N" << true << dot << int(State::Refused) << 0.0
+                                     << "+5 N has a sign and a hemisphere: give one of them.";
+    QTest::newRow("letter first") << "S 12" << true << dot << int(State::Refused) << 0.0
+                                  << "S 12 is not a valid number.";
+    QTest::newRow("grouping symbol") << "12,5 S" << true << dot << int(State::Refused) << 0.0
+                                     << "12,5 S is not a valid number.";
+}
+
+void TstSky::placeEntry()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, latitude);
+    QFETCH(QChar, decimal);
+    QFETCH(int, state);
+    QFETCH(double, degrees);
+    QFETCH(QString, why);
+    const sky::PlaceEntry e =
+        sky::ReadPlaceEntry(text, latitude ? sky::Axis::Latitude : sky::Axis::Longitude, QStringLiteral("7"), decimal);
+    QCOMPARE(int(e.state), state);
+    QCOMPARE(double(e.degrees), degrees);
+    if (why.isEmpty())
+        QCOMPARE(e.message, QString());
+    else
+        QCOMPARE(e.message, why + QChar(13) + QStringLiteral("Reinstating the previous value 7"));
 }
 
 void TstSky::line_data()

@@ -31,6 +31,13 @@ void OpenDialog()
     QVERIFY(Dialog()->isVisible());
 }
 
+// What start-up reads for the decimal symbol: "en" a full stop, "de" a comma.
+void UseLocale(const QString &locale)
+{
+    QLocale::setDefault(locale == QStringLiteral("de") ? QLocale(QLocale::German)
+                                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 // 2023-08-31 01:36 UT, when the Moon stood high over 12.5° S 22.5° W.
 const QDateTime kMoonHigh(QDate(2023, 8, 31), QTime(3, 36), Qt::LocalTime);
 } // namespace
@@ -38,7 +45,7 @@ const QDateTime kMoonHigh(QDate(2023, 8, 31), QTime(3, 36), Qt::LocalTime);
 class TstSkyDialog : public WindowsTest {
     Q_OBJECT
 public:
-    TstSkyDialog() : WindowsTest({"okWritesTheBaseAngle"}) {}
+    TstSkyDialog() : WindowsTest({"okWritesTheBaseAngle", "southAndWestTyped", "dateAndTimeTyped"}) {}
 
 private slots:
     void buttonBesideTheBaseAngle();
@@ -48,6 +55,13 @@ private slots:
     void placeBoxesAreChecked_data();
     void placeBoxesAreChecked();
     void placeNeedsBothBoxes();
+    void southAndWestTyped_data();
+    void southAndWestTyped();
+    void dateAndTimeTyped_data();
+    void dateAndTimeTyped();
+    void enterKeepsASummerTime();
+    void dateAndTimeNotReadIsNotTaken_data();
+    void dateAndTimeNotReadIsNotTaken();
     void keepsItsChoicesAndCancelWritesNothing();
 };
 
@@ -85,9 +99,13 @@ void TstSkyDialog::opensWithTheMoonNowFromTheCentre()
     QCOMPARE(d->cbSkyBody->currentIndex(), 0);
     QVERIFY(d->dtSkyTime->dateTime() >= before);
     QVERIFY(d->dtSkyTime->dateTime() <= QDateTime::currentDateTime());
-    QVERIFY2(d->dtSkyTime->text().endsWith(QStringLiteral("CET")) ||
-                 d->dtSkyTime->text().endsWith(QStringLiteral("CEST")),
-             qPrintable(d->dtSkyTime->text()));
+    QVERIFY2(d->lblSkyZone->text() == QStringLiteral("local time (CET)") ||
+                 d->lblSkyZone->text() == QStringLiteral("local time (CEST)"),
+             qPrintable(d->lblSkyZone->text()));
+    QVERIFY(d->lblSkyZone->sizeHint().width() <= d->lblSkyZone->width());
+    QVERIFY2(d->dtSkyTime->sizeHint().width() <= d->dtSkyTime->width(),
+             qPrintable(QStringLiteral("needs %1 px").arg(d->dtSkyTime->sizeHint().width())));
+    QVERIFY(!d->lblSkyZone->geometry().intersects(d->dtSkyTime->geometry()));
     QCOMPARE(d->edLatitude->text(), QString());
     QCOMPARE(d->edLongitude->text(), QString());
     QVERIFY2(d->lblSkyResult->text().startsWith(QStringLiteral("Moon, ")), qPrintable(d->lblSkyResult->text()));
@@ -135,8 +153,7 @@ void TstSkyDialog::okWritesTheBaseAngle()
     QFETCH(QString, result);
     QFETCH(QStringList, base);
     QFETCH(double, degrees);
-    QLocale::setDefault(locale == QStringLiteral("de") ? QLocale(QLocale::German)
-                                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+    UseLocale(locale);
     MessageLog log;
     Start();
     ShowMeasurePage();
@@ -177,8 +194,18 @@ void TstSkyDialog::placeBoxesAreChecked_data()
                                           << "-200 is less than the allowed minimum value -180" + back;
     QTest::newRow("not a number") << true << "12x"
                                   << "12x is not a valid number." + back;
-    QTest::newRow("a lone minus, as in every box") << false << "-"
-                                                   << "- is not a valid number." + back;
+    QTest::newRow("a lone minus: a number begun") << false << "-"
+                                                  << "";
+    QTest::newRow("hemisphere of the other box") << true << "12.5 E"
+                                                 << "12.5 E is not a latitude: north is N, south is S." + back;
+    QTest::newRow("latitude letter in longitude") << false << "22.5 S"
+                                                  << "22.5 S is not a longitude: east is E, west is W." + back;
+    QTest::newRow("sign and hemisphere") << true << "-12.5 S"
+                                         << "-12.5 S has a sign and a hemisphere: give one of them." + back;
+    QTest::newRow("hemisphere beyond the limit") << true << "95 S"
+                                                 << "95 S is greater than the allowed maximum value 90" + back;
+    QTest::newRow("a lone letter") << false << "W"
+                                   << "W is not a valid number." + back;
     QTest::newRow("the limit itself") << true << "-90"
                                       << "";
     QTest::newRow("emptied: from the centre") << false << ""
@@ -248,6 +275,178 @@ void TstSkyDialog::keepsItsChoicesAndCancelWritesNothing()
     QCOMPARE(d->edLatitude->text(), QStringLiteral("28.76"));
     QCOMPARE(d->edLongitude->text(), QStringLiteral("-17.88"));
     QCOMPARE(d->lblSkyResult->text(), line);
+}
+
+void TstSkyDialog::southAndWestTyped_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("latitudeBox");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("place"); // as the result line names it, the other box holding 10
+    QTest::newRow("minus first, south") << "en" << true << "-12.5"
+                                        << "12.5° S 10° E";
+    QTest::newRow("minus first, west") << "en" << false << "-22.5"
+                                       << "10° N 22.5° W";
+    QTest::newRow("minus first, decimal comma") << "de" << true << "-12,5"
+                                                << "12.5° S 10° E";
+    QTest::newRow("plus first") << "en" << false << "+22.5"
+                                << "10° N 22.5° E";
+    QTest::newRow("letter S") << "en" << true << "12.5 S"
+                              << "12.5° S 10° E";
+    QTest::newRow("letter W, decimal comma") << "de" << false << "22,5 W"
+                                             << "10° N 22.5° W";
+    QTest::newRow("lower case, no blank") << "en" << false << "22.5w"
+                                          << "10° N 22.5° W";
+    QTest::newRow("letter N") << "en" << true << "12.5 N"
+                              << "12.5° N 10° E";
+    QTest::newRow("letter E") << "de" << false << "22,5 E"
+                              << "10° N 22.5° E";
+}
+
+void TstSkyDialog::southAndWestTyped()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, latitudeBox);
+    QFETCH(QString, keys);
+    QFETCH(QString, place);
+    UseLocale(locale);
+    MessageLog log;
+    Start();
+    OpenDialog();
+    TSkyDialog *d = Dialog();
+    QLineEdit *box = latitudeBox ? d->edLatitude : d->edLongitude;
+    PasteInto(latitudeBox ? d->edLongitude : d->edLatitude, QStringLiteral("10"));
+    Enter(box);
+    box->selectAll();
+    QTest::keyClick(box, keys.at(0).toLatin1());
+    if (keys.at(0) == QLatin1Char('-') || keys.at(0) == QLatin1Char('+')) {
+        // A sign alone is kept as typed, and nothing is offered until the digits come.
+        QCOMPARE(box->text(), keys.left(1));
+        QCOMPARE(d->lblSkyResult->text(), QStringLiteral("Type the degrees after the sign."));
+        QVERIFY(!d->btnSkyOK->isEnabled());
+    }
+    QTest::keyClicks(box, keys.mid(1));
+    QCOMPARE(log.texts, QStringList());
+    QCOMPARE(box->text(), keys);
+    QVERIFY2(d->lblSkyResult->text().contains(QStringLiteral("seen from ") + place + QStringLiteral(": ")),
+             qPrintable(d->lblSkyResult->text()));
+    QVERIFY(d->btnSkyOK->isEnabled());
+}
+
+void TstSkyDialog::dateAndTimeTyped_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QDateTime>("local");
+    const QDateTime winter(QDate(2024, 1, 15), QTime(22, 5, 30), Qt::LocalTime);
+    for (const char *locale : {"en", "de"}) {
+        const QString l = QString::fromLatin1(locale);
+        QTest::addRow("local summer time, %s", locale) << l << "2023-08-31 03:36:00" << kMoonHigh;
+        QTest::addRow("local winter time, %s", locale) << l << "2024-01-15 22:05:30" << winter;
+        QTest::addRow("without seconds, %s", locale) << l << "2023-08-31 03:36" << kMoonHigh;
+        QTest::addRow("in UTC, %s", locale) << l << "2023-08-31 01:36:00Z" << kMoonHigh;
+        QTest::addRow("at an offset, %s", locale) << l << "2024-01-15T16:05:30-05:00" << winter;
+    }
+}
+
+void TstSkyDialog::dateAndTimeTyped()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, keys);
+    QFETCH(QDateTime, local);
+    UseLocale(locale);
+    MessageLog log;
+    Start();
+    OpenDialog();
+    TSkyDialog *d = Dialog();
+    d->dtSkyTime->setDateTime(QDateTime(QDate(2027, 1, 3), QTime(10, 8, 5), Qt::LocalTime));
+    Enter(d->dtSkyTime);
+    QTest::keyClick(d->dtSkyTime, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->dtSkyTime, keys);
+    QCOMPARE(d->dtSkyTime->dateTime(), local);
+    const QString shown = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY2(d->lblSkyResult->text().contains(shown + QStringLiteral(" local time")),
+             qPrintable(d->lblSkyResult->text()));
+    // Leaving the box shows the date and time as the box writes it.
+    QTest::keyClick(d->dtSkyTime, Qt::Key_Tab);
+    QVERIFY(!d->dtSkyTime->hasFocus());
+    QCOMPARE(d->dtSkyTime->dateTime(), local);
+    QCOMPARE(d->dtSkyTime->text(), shown);
+    // Enter right after the typing takes the typed date and time.
+    Enter(d->dtSkyTime);
+    QTest::keyClick(d->dtSkyTime, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->dtSkyTime, keys);
+    QTest::keyClick(d->dtSkyTime, Qt::Key_Return);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->dtSkyTime->dateTime(), local);
+    QCOMPARE(log.texts, QStringList());
+}
+
+void TstSkyDialog::enterKeepsASummerTime()
+{
+    OpenDialog();
+    TSkyDialog *d = Dialog();
+    d->dtSkyTime->setDateTime(kMoonHigh);
+    QCOMPARE(d->lblSkyZone->text(), QStringLiteral("local time (CEST)"));
+    Enter(d->dtSkyTime);
+    QTest::keyClick(d->dtSkyTime, Qt::Key_Return);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->dtSkyTime->dateTime(), kMoonHigh);
+    // A step of the year keeps the hour too.
+    Form2->btnBaseFromSky->click();
+    Enter(d->dtSkyTime);
+    QTest::keyClick(d->dtSkyTime, Qt::Key_Up);
+    QCOMPARE(d->dtSkyTime->dateTime(), kMoonHigh.addYears(1));
+}
+
+void TstSkyDialog::dateAndTimeNotReadIsNotTaken_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<int>("end"); // the key that ends the typing
+    QTest::newRow("unfinished, left") << "2023-08-3"
+                                      << "Date and time: '2023-08-3' is not a time like 2023-08-31T01:36:00Z."
+                                      << int(Qt::Key_Tab);
+    QTest::newRow("before the years served") << "1799-12-31 12:00"
+                                             << "Date and time: the year 1799 is outside 1800 to 2200."
+                                             << int(Qt::Key_Tab);
+    QTest::newRow("not in the calendar, Escape") << "2023-02-30 12:00"
+                                                 << "Date and time: '2023-02-30 12:00' is not a date and time of "
+                                                    "the calendar."
+                                                 << int(Qt::Key_Escape);
+    QTest::newRow("read, then taken back with Escape") << "2023-08-31 03:36:00"
+                                                       << ""
+                                                       << int(Qt::Key_Escape);
+}
+
+void TstSkyDialog::dateAndTimeNotReadIsNotTaken()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, why);
+    QFETCH(int, end);
+    MessageLog log;
+    OpenDialog();
+    TSkyDialog *d = Dialog();
+    const QDateTime before(QDate(2027, 1, 3), QTime(10, 8, 5), Qt::LocalTime);
+    d->dtSkyTime->setDateTime(before);
+    const QString text = d->dtSkyTime->text(), line = d->lblSkyResult->text();
+    Enter(d->dtSkyTime);
+    QTest::keyClick(d->dtSkyTime, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->dtSkyTime, keys);
+    if (!why.isEmpty()) {
+        QCOMPARE(d->lblSkyResult->text(), why);
+        QVERIFY(!d->btnSkyOK->isEnabled());
+        // Enter does not accept the date and time the box held before.
+        QTest::keyClick(d->dtSkyTime, Qt::Key_Return);
+        QVERIFY(d->isVisible());
+    }
+    QTest::keyClick(d->dtSkyTime, Qt::Key(end));
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->dtSkyTime->dateTime(), before);
+    QCOMPARE(d->dtSkyTime->text(), text);
+    QCOMPARE(d->lblSkyResult->text(), line);
+    QVERIFY(d->btnSkyOK->isEnabled());
+    QCOMPARE(log.texts, QStringList());
 }
 
 QTEST_MAIN(TstSkyDialog)

@@ -182,6 +182,8 @@ public:
     void TrackBar3MouseDown(QObject *Sender);
     void TrackBar1MouseDown(QObject *Sender);
     void CalcMeasuredAngle();
+    // The measured angle cleared and the ± line saying why there is no reading.
+    void ShowNoReading(const QString &why);
     void Button2Click(QObject *Sender);
     void btnCopyReadingClick(QObject *Sender);
     // Alt+arrow on the Measure page: steps movement steps of the selected circle.
@@ -383,12 +385,14 @@ private:
     QString sizeEntryText_ = QStringLiteral("0");
     // Whether the last DisplayResult left its text in the box.
     bool resultShown_ = true;
-    // What the two reading labels of the Measure page show, for "Copy reading".
+    // What the two reading labels of the Measure page show, for "Copy reading";
+    // nothing while they show why there is no reading, or no ±.
     struct Reading {
         long double measured = 0;
         std::optional<long double> uncertainty;
         bool charted = false; // taken back onto the sky
-    } shownReading_;
+    };
+    std::optional<Reading> shownReading_ = Reading{};
     sky::CentreSource centreSource_ = sky::CentreSource::WindowBeneath;
     // Solve chart: the run under way and the solution in force (desktop,
     // logical pixels); it holds for the picture as it was when solved.

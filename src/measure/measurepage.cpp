@@ -465,18 +465,27 @@ void TForm2::CalcMeasuredAngle()
     long double m = -1;
     std::optional<long double> u;
     bool charted = false;
+    QString noUncertainty;
     try {
         const long double base = BoxAngle(edDeg1, edMin1, edSec1);
+        // A negative base angle is no known size: no reading, and the bars stay free to move.
+        if (base < 0) {
+            ShowNoReading(QStringLiteral("Base angle below zero"));
+            return;
+        }
         const reading::Diameter b = ReadingDiameter(kBaseCircle), w = ReadingDiameter(kMeasureCircle);
         m = angle::Measured(base, b.value, w.value);
-        // A negative base angle is no known size: a reading of it has no uncertainty to tell.
-        if (base >= 0)
-            u = reading::Uncertainty(base, b, w);
+        u = reading::Uncertainty(base, b, w);
         if (const auto chart = ChartReading(base, m, u)) {
             m = chart->degrees;
             u = chart->uncertainty;
             charted = true;
         }
+        // Measured as if one pixel wide, a base circle without size gives a figure but no ±.
+        if (b.value <= 0)
+            noUncertainty = QStringLiteral("Base circle has no size");
+        else if (!u)
+            noUncertainty = QStringLiteral("Base circle too small");
     } catch (const ESigFpe &) {
         // Beyond the extended range is beyond the limit too.
     }
@@ -488,15 +497,35 @@ void TForm2::CalcMeasuredAngle()
     }
     MeasuredAngle = m;
     lblMeasuredAngle->setText(angle::MeasuredCaption(m, DecimalSymbol));
-    lblMeasuredUncertainty->setText(reading::UncertaintyCaption(
-        m, u, DecimalSymbol, charted ? reading::Percent::TwoSignificant : reading::Percent::OneDecimal));
-    shownReading_ = {m, u, charted};
+    lblMeasuredUncertainty->setText(
+        noUncertainty.isEmpty()
+            ? reading::UncertaintyCaption(m, u, DecimalSymbol,
+                                          charted ? reading::Percent::TwoSignificant : reading::Percent::OneDecimal)
+            : noUncertainty);
+    if (noUncertainty.isEmpty())
+        shownReading_ = Reading{m, u, charted};
+    else
+        shownReading_.reset();
+    ShowSkyPlaces();
+    ShowProjectionSpread();
+}
+
+void TForm2::ShowNoReading(const QString &why)
+{
+    lblMeasuredAngle->clear();
+    lblMeasuredUncertainty->setText(why);
+    shownReading_.reset();
     ShowSkyPlaces();
     ShowProjectionSpread();
 }
 
 void TForm2::btnCopyReadingClick(QObject *)
 {
+    // Only a reading with its ± goes out; the page says why there is none.
+    if (!shownReading_) {
+        QApplication::beep();
+        return;
+    }
     QGuiApplication::clipboard()->setText(ChartClipboardLine());
 }
 
@@ -516,8 +545,8 @@ void TForm2::MoveCircleByKey(overlay::Direction direction, int steps)
 void TForm2::Button2Click(QObject *)
 {
     // After a refusal MeasuredAngle may still hold an angle of the Calculate
-    // page, which no box of it would take.
-    if (!angle::MeasuredInRange(MeasuredAngle)) {
+    // page, which no box of it would take; with no reading shown there is none to copy.
+    if (!angle::MeasuredInRange(MeasuredAngle) || lblMeasuredAngle->text().isEmpty()) {
         QApplication::beep();
         return;
     }

@@ -114,6 +114,44 @@ std::optional<QString> HeightProblem(double metres)
     return std::nullopt;
 }
 
+PlaceEntry ReadPlaceEntry(const QString &text, Axis axis, const QString &prevText, QChar decimalSymbol)
+{
+    using State = PlaceEntry::State;
+    const bool latitude = axis == Axis::Latitude;
+    const long double limit = latitude ? 90 : 180;
+    const auto refused = [&](const QString &why) {
+        return PlaceEntry{State::Refused, 0,
+                          text + why + QChar(13) + QStringLiteral("Reinstating the previous value ") + prevText};
+    };
+    if (text.isEmpty())
+        return {};
+    const QString t = text.trimmed();
+    if (t == QStringLiteral("-") || t == QStringLiteral("+"))
+        return {State::Begun, 0, {}};
+    const QChar letter = t.isEmpty() ? QChar() : t.back().toUpper();
+    const QString own = latitude ? QStringLiteral("NS") : QStringLiteral("EW");
+    const QString other = latitude ? QStringLiteral("EW") : QStringLiteral("NS");
+    if (t.size() > 1 && (own.contains(letter) || other.contains(letter))) {
+        const QString number = t.chopped(1).trimmed();
+        // "1e" is one degree east: an exponent needs digits after its letter.
+        if (const auto v = numtext::ReadDecimal(number, decimalSymbol)) {
+            if (other.contains(letter))
+                return refused(latitude ? QStringLiteral(" is not a latitude: north is N, south is S.")
+                                        : QStringLiteral(" is not a longitude: east is E, west is W."));
+            if (number.startsWith(QLatin1Char('-')) || number.startsWith(QLatin1Char('+')))
+                return refused(QStringLiteral(" has a sign and a hemisphere: give one of them."));
+            if (*v > limit)
+                return refused(QStringLiteral(" is greater than the allowed maximum value ") +
+                               numtext::FormatGeneral(limit, decimalSymbol));
+            const bool negative = letter == QLatin1Char('S') || letter == QLatin1Char('W');
+            return {State::Degrees, negative ? -*v : *v, {}};
+        }
+    }
+    if (const auto message = numtext::FloatRangeError(text, prevText, -limit, limit, decimalSymbol))
+        return {State::Refused, 0, *message};
+    return {State::Degrees, numtext::ToNumber(text, decimalSymbol), {}};
+}
+
 QString InstantText(const Instant &instant)
 {
     QString text = instant.given.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -38,6 +38,18 @@ std::optional<QString> LatitudeProblem(double degrees);
 std::optional<QString> LongitudeProblem(double degrees);
 std::optional<QString> HeightProblem(double metres);
 
+// A latitude or longitude as the user types it: signed degrees ("-12.5" is
+// south or west), or unsigned degrees and the hemisphere's letter ("12.5 S",
+// "22.5w"). A lone sign is a number begun, not yet one.
+enum class Axis { Latitude, Longitude };
+struct PlaceEntry {
+    enum class State { Empty, Begun, Degrees, Refused };
+    State state = State::Empty;
+    long double degrees = 0;
+    QString message; // Refused: what is wrong, then "Reinstating the previous value " and prevText
+};
+PlaceEntry ReadPlaceEntry(const QString &text, Axis axis, const QString &prevText, QChar decimalSymbol);
+
 // "2023-08-31 01:36:00 UTC", "2023-08-31 03:36:00 UTC+02:00",
 // "2023-08-31 03:36:00 local time (UTC+02:00)".
 QString InstantText(const Instant &instant);

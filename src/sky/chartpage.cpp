@@ -95,11 +95,11 @@ void TForm2::SetDefaultCentre()
 
 void TForm2::ShowProjectionSpread()
 {
-    if (sky::ProjectionOfItem(cbProjection->currentIndex()) || shownReading_.charted)
+    if (sky::ProjectionOfItem(cbProjection->currentIndex()) || (shownReading_ && shownReading_->charted))
         return;
     QString line;
-    const long double m = shownReading_.measured;
-    if (const auto u = shownReading_.uncertainty; u && m > 0) {
+    const long double m = shownReading_ ? shownReading_->measured : 0;
+    if (const auto u = shownReading_ ? shownReading_->uncertainty : std::nullopt; u && m > 0) {
         const sky::ChartObject base = ChartObjectOf(kBaseCircle);
         // A planetarium centres its view on its window; full screen, that is the screen's middle.
         const QPoint middle = sky::MiddleOfScreenAt(QPoint(int(std::floor(base.centre.x)), int(std::floor(base.centre.y))));
@@ -187,9 +187,11 @@ std::optional<sky::Reading> TForm2::ChartReading(long double baseDegrees, long d
 QString TForm2::ChartClipboardLine() const
 {
     const auto projection = sky::ProjectionOfItem(cbProjection->currentIndex());
-    if (!projection || !shownReading_.charted)
-        return reading::ClipboardLine(shownReading_.measured, shownReading_.uncertainty, DecimalSymbol);
-    const QString line = sky::ClipboardLine(shownReading_.measured, shownReading_.uncertainty, DecimalSymbol,
+    if (!shownReading_)
+        return QString();
+    if (!projection || !shownReading_->charted)
+        return reading::ClipboardLine(shownReading_->measured, shownReading_->uncertainty, DecimalSymbol);
+    const QString line = sky::ClipboardLine(shownReading_->measured, shownReading_->uncertainty, DecimalSymbol,
                                             *projection, CrossForm->Centre());
     return solution_ ? line + SolvedClipboardAdditions() : line;
 }
