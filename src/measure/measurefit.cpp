@@ -54,6 +54,7 @@ void TForm2::BuildFitStrip()
     btnFitCircle->setToolTip(QStringLiteral("Fit the selected circle to the disc edge or star pair beneath it (Alt+F)"));
     lblFitResult = MakeLabel(p, "lblFitResult", QString(), 13, 299, 440, 30);
     lblFitResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblFitResult->setWordWrap(true);
     Wire(btnFitCircle, &QPushButton::clicked, &TForm2::btnFitCircleClick);
     connect(cbFitTarget, &QComboBox::currentIndexChanged, this,
             [this](int index) { fitTargets_[size_t(BaseSelected ? kBaseCircle : kMeasureCircle)] = index; });

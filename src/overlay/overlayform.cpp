@@ -59,6 +59,7 @@ private:
 void SetOwner(QWidget *window, QWidget *owner)
 {
     window->installEventFilter(new Owned(window, owner));
+    KeepBeneath(window, owner);
 }
 
 void ApplyColourKey(QWidget *window)

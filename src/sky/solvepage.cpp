@@ -86,7 +86,7 @@ void TForm2::BuildSolveRow()
         "projection, centre and scale from them"));
     lblSkyPlaces = MakeLabel(p, "lblSkyPlaces", QString(), 130, 377, 326, 30);
     lblSkyPlaces->setWordWrap(true);
-    lblChartSolution = MakeLabel(p, "lblChartSolution", QString(), 13, 409, 443, 46);
+    lblChartSolution = MakeLabel(p, "lblChartSolution", QString(), 13, 409, 443, 42);
     lblChartSolution->setWordWrap(true);
     // Under the base angle's boxes, above the measured angle: a size smaller to fit.
     lblBaseOnSky = MakeLabel(pnlBase, "lblBaseOnSky", QString(), 87, 57, 180, 13);
