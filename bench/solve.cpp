@@ -70,7 +70,7 @@ int main(int argc, char **argv)
                 outcome = sky::SolutionLine(*solution, solution->model.scale, QLatin1Char('.')) +
                           QStringLiteral("; pairs worst %1 %, centre %2°").arg(f.worstPercent, 0, 'f', 4).arg(f.centreDegrees, 0, 'f', 4);
             } else {
-                outcome = sky::RefusalLine(std::get<sky::Refusal>(run.outcome), sky::kCpuLimitSeconds, QLatin1Char('.'));
+                outcome = sky::RefusalLine(std::get<sky::Refusal>(run.outcome), QLatin1Char('.'));
             }
             std::printf("%-18s %8.1f  %s\n", name, run.seconds, qPrintable(outcome));
         }

@@ -173,6 +173,8 @@ void TForm2::FormClose(QObject *)
             if (t)
                 t->stop();
     }
+    // The event loop's end would do it too: closing says at once that nothing is left.
+    EndSolvesNow();
     QCoreApplication::quit();
 }
 

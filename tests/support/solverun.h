@@ -21,7 +21,7 @@ struct Run {
 
 // Solves `picture` (its window's middle at middleX, middleY) with `hint`.
 inline Run Solve(const QString &picture, double middleX, double middleY, const sky::ScaleHint &hint,
-                 int cpuLimit = sky::kCpuLimitSeconds)
+                 int cpuLimit = sky::kTimeLimitSeconds)
 {
     Run run{sky::Refusal{}, 0, {}};
     QTemporaryDir out;
