@@ -68,7 +68,13 @@ struct TForm2::SolveRun {
 
     ~SolveRun() { Conclude(0); }
     bool Busy() const { return reader.Busy() || (worker && !worker->isFinished()); }
-    bool Running() { return sky::solver::Signal(group, mark, 0) || process.state() != QProcess::NotRunning; }
+    bool Running()
+    {
+        // Reaped here too: a leader that has ended but is not yet reaped still holds its group.
+        if (process.state() != QProcess::NotRunning)
+            process.waitForFinished(0);
+        return process.state() != QProcess::NotRunning || sky::solver::Signal(group, mark, 0);
+    }
 
     // Ends every process of the run: TERM, up to `graceMs` for them to go
     // (waited for here), then KILL; the folder with the picture goes last,
