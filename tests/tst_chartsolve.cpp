@@ -488,6 +488,8 @@ void TstChartSolve::refused_data()
     // Eight stars at a fifth of a pixel can put the centre half a degree off.
     QTest::newRow("eleven stars") << 11 << 0.0 << QString() << SolveFailure::TooFewMatches;
     QTest::newRow("none") << 0 << 0.0 << QString() << SolveFailure::TooFewMatches;
+    // Twelve matches, two of them far off: the fit rests on ten.
+    QTest::newRow("twelve, two far off") << 12 << 0.0 << QStringLiteral("two off") << SolveFailure::TooFewMatches;
     // Stars a projection cannot put within half a pixel.
     QTest::newRow("scattered") << 144 << 0.95 << QString() << SolveFailure::TooWide;
     QTest::newRow("a pixel not a number") << 144 << 0.0 << QStringLiteral("nan x") << SolveFailure::Corrupt;
@@ -511,7 +513,10 @@ void TstChartSolve::refused()
         drawn[5].dec = std::nan("");
     else if (spoilt == QLatin1String("dec 95"))
         drawn[5].dec = 95;
-    else if (spoilt == QLatin1String("all equal"))
+    else if (spoilt == QLatin1String("two off")) {
+        drawn[0].x += 25;
+        drawn[7].y -= 30;
+    } else if (spoilt == QLatin1String("all equal"))
         std::fill(drawn.begin(), drawn.end(), drawn.front());
     const auto outcome = sky::SolveChart(drawn, 720, 540);
     QVERIFY(std::holds_alternative<sky::Refusal>(outcome));

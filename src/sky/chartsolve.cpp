@@ -265,8 +265,11 @@ std::variant<Solution, Refusal> SolveChart(const std::vector<Match> &matches, do
         fits.push_back(BestOf(Projection(p), middleX, middleY, places));
     std::sort(fits.begin(), fits.end(), [](const Candidate &a, const Candidate &b) { return a.cost < b.cost; });
     const Candidate &best = fits.front();
-    if (best.kept < kMinStars || best.rms > kMaxRmsPx)
+    if (best.rms > kMaxRmsPx)
         return Refusal{SolveFailure::TooWide, best.rms, best.kept};
+    // Well fitted, but by too few of the matches to rest on.
+    if (best.kept < kMinStars)
+        return Refusal{SolveFailure::TooFewMatches, best.rms, best.kept};
     Solution s{best.model, best.fixedCentre, best.kept, best.rms, std::nullopt};
     // Within a tenth in cost: the stars cannot tell the two apart.
     if (fits.size() > 1 && fits[1].cost <= best.cost * 1.1 + 1e-6)
