@@ -88,7 +88,7 @@ constexpr double kWidestField = 35;
 // The most rows a matches file is read with: a screen shows a few thousand
 // stars at most.
 constexpr int kMaxMatchRows = 5000;
-// The largest matches file read (bytes): kMaxMatchRows rows of solve-field's columns.
+// The largest matches file read (bytes): kMaxMatchRows rows of solve-field's columns, many times over.
 constexpr qint64 kMaxCorrBytes = 8 << 20;
 
 // What solve-field says while it runs, kept to its first and last few

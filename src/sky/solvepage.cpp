@@ -32,6 +32,8 @@ namespace {
 constexpr int kRepaintWaitMs = 150;
 // After TERM, the time a solver's processes have to end before they are killed.
 constexpr int kGraceMs = 1500;
+// After KILL, the longest wait for it to take before the folder is removed anyway.
+constexpr int kKillWaitMs = 1000;
 // How often an ending solve looks whether its processes are gone.
 constexpr int kEndingTickMs = 50;
 // The longest side of a picture handed to solve-field, its pixels: a larger
@@ -66,7 +68,7 @@ struct TForm2::SolveRun {
     std::unique_ptr<QThread> worker;
     bool concluded = false;
 
-    ~SolveRun() { Conclude(0); }
+    ~SolveRun() { Conclude(0, kKillWaitMs); }
     bool Busy() const { return reader.Busy() || (worker && !worker->isFinished()); }
     bool Running()
     {
@@ -76,10 +78,11 @@ struct TForm2::SolveRun {
         return process.state() != QProcess::NotRunning || sky::solver::Signal(group, mark, 0);
     }
 
-    // Ends every process of the run: TERM, up to `graceMs` for them to go
-    // (waited for here), then KILL; the folder with the picture goes last,
-    // so that nothing of the run can write into it again.
-    void Conclude(int graceMs)
+    // Ends every process of the run: TERM, up to `graceMs` for them to go,
+    // KILL, up to `killMs` for that to take (both waited for here); the
+    // folder with the picture goes last, so that nothing of the run can
+    // write into it again.
+    void Conclude(int graceMs, int killMs)
     {
         if (concluded)
             return;
@@ -91,7 +94,10 @@ struct TForm2::SolveRun {
         if (sky::solver::Signal(group, mark, SIGTERM))
             while (waited.elapsed() < graceMs && Running())
                 QThread::msleep(10);
-        sky::solver::Signal(group, mark, SIGKILL);
+        waited.start();
+        if (sky::solver::Signal(group, mark, SIGKILL))
+            while (waited.elapsed() < killMs && Running())
+                QThread::msleep(10);
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished(1000);
@@ -109,7 +115,8 @@ struct TForm2::SolveRun {
     }
 
     // TERM now; KILL once the grace is over, and the folder removed once all
-    // is gone: looked at from the event loop, never waited for.
+    // is gone (or a while after KILL): looked at from the event loop, never
+    // waited for.
     static void End(const std::shared_ptr<SolveRun> &run)
     {
         for (QTimer *t : {&run->ticker, &run->limit})
@@ -119,15 +126,12 @@ struct TForm2::SolveRun {
         run->endClock.start();
         SolveRun *raw = run.get();
         QObject::connect(&run->ending, &QTimer::timeout, &run->ending, [raw] {
-            const bool late = raw->endClock.elapsed() >= kGraceMs;
-            if (raw->Busy()) {
-                if (late)
-                    sky::solver::Signal(raw->group, raw->mark, SIGKILL);
+            const qint64 t = raw->endClock.elapsed();
+            if (t >= kGraceMs)
+                sky::solver::Signal(raw->group, raw->mark, SIGKILL);
+            if (t < kGraceMs + kKillWaitMs && (raw->Busy() || raw->Running()))
                 return;
-            }
-            if (!late && raw->Running())
-                return;
-            raw->Conclude(0);
+            raw->Conclude(0, 0);
             auto &runs = Ending();
             const auto it = std::find_if(runs.begin(), runs.end(), [raw](const auto &r) { return r.get() == raw; });
             if (it != runs.end()) {
@@ -371,7 +375,7 @@ void TForm2::EndSolvesNow()
            std::any_of(runs.begin(), runs.end(), [](const auto &run) { return run->Running(); }))
         QThread::msleep(10);
     for (const auto &run : runs)
-        run->Conclude(0);
+        run->Conclude(0, kKillWaitMs);
 }
 
 void TForm2::ApplySolution()
