@@ -92,17 +92,6 @@ std::vector<pid_t> PidsIn(const QString &file)
     return pids;
 }
 
-// The peak of this process's resident memory, kB.
-long PeakKilobytes()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).simplified().split(' ').value(0).toLong();
-    return -1;
-}
 
 // The chart the stand-in's stars are drawn through, in the picture's pixels.
 const sky::ChartModel kFakeChart{sky::Projection::Gnomonic, 150, 20, 720, 540, 1080 / 2 / std::tan(15 * std::numbers::pi / 180),
@@ -243,7 +232,7 @@ void TstSolveE2E::standIn()
     QFETCH(QString, line);
     for (const QString &v : variables)
         qputenv(qPrintable(v.section(QLatin1Char('='), 0, 0)), QFile::encodeName(v.section(QLatin1Char('='), 1)));
-    const long peak = PeakKilobytes();
+    const long peak = StatusKiB("VmHWM");
     if (!onPath) {
         QTemporaryDir empty;
         qputenv("PATH", QFile::encodeName(empty.path()));
@@ -257,7 +246,9 @@ void TstSolveE2E::standIn()
     if (qEnvironmentVariableIsSet("FAKE_FLOOD")) {
         QVERIFY2(Form2->lblChartSolution->text().contains(QStringLiteral(": \u201cthe flood is over\u201d.")),
                  qPrintable(Form2->lblChartSolution->text()));
-        QVERIFY2(PeakKilobytes() - peak < 16 * 1024, qPrintable(QStringLiteral("%1 kB more").arg(PeakKilobytes() - peak)));
+        if (!kSanitized)
+            QVERIFY2(StatusKiB("VmHWM") - peak < 16 * 1024,
+                     qPrintable(QStringLiteral("%1 kB more").arg(StatusKiB("VmHWM") - peak)));
     }
     QCOMPARE(Form2->btnSolveChart->text(), QStringLiteral("Solve chart"));
     QCOMPARE(Form2->cbProjection->currentIndex(), 0);
@@ -352,6 +343,16 @@ bool AnyAlive(const std::vector<pid_t> &pids)
     return std::any_of(pids.begin(), pids.end(), Alive);
 }
 
+// The output folder the stand-in wrote into `dirLog` goes, and stays gone.
+void VerifyFolderGoes(const QString &dirLog)
+{
+    QFile log(dirLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString output = QString::fromLocal8Bit(log.readAll().trimmed());
+    QVERIFY(!output.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(output), 10000);
+}
+
 void TstSolveE2E::cancel_data()
 {
     QTest::addColumn<bool>("ignoresTerm");
@@ -386,10 +387,7 @@ void TstSolveE2E::cancel()
     QCOMPARE(Form2->cbProjection->currentIndex(), 0);
     // Every process of the solve ends, and its folder goes for good.
     QTRY_VERIFY_WITH_TIMEOUT(!AnyAlive(pids), 10000);
-    QFile log(dirLog);
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QString output = QString::fromLocal8Bit(log.readAll().trimmed());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(output), 10000);
+    VerifyFolderGoes(dirLog);
     // A new solve starts at once.
     qunsetenv("FAKE_ESCAPE");
     QFile::remove(hold);
@@ -426,10 +424,7 @@ void TstSolveE2E::timeLimit()
                               qPrintable(Form2->lblChartSolution->text()), 30000);
     QCOMPARE(Form2->btnSolveChart->text(), QStringLiteral("Solve chart"));
     QTRY_VERIFY_WITH_TIMEOUT(!AnyAlive(pids), 10000);
-    QFile log(dirLog);
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QString output = QString::fromLocal8Bit(log.readAll().trimmed());
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(output), 10000);
+    VerifyFolderGoes(dirLog);
 }
 
 void TstSolveE2E::programEnds_data()
