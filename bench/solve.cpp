@@ -91,7 +91,7 @@ int main(int argc, char **argv)
                         way.worstCentre = std::max(way.worstCentre, f.centreDegrees);
                     }
                 } else {
-                    outcome = sky::RefusalLine(std::get<sky::Refusal>(run.outcome), sky::kCpuLimitSeconds, QLatin1Char('.'));
+                    outcome = sky::RefusalLine(std::get<sky::Refusal>(run.outcome), QLatin1Char('.'));
                 }
                 if (field) {
                     way.times.push_back(run.seconds);

@@ -8,6 +8,7 @@
 #include "sky/chartsolve.h"
 #include "sky/solvefield.h"
 #include "sky/chartreading.h"
+#include "sky/solverprocess.h"
 #include "sky/solvetext.h"
 #include "sky/starlist.h"
 
@@ -22,6 +23,8 @@
 
 #include <cmath>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using sky::ChartModel;
 using sky::Projection;
@@ -29,6 +32,7 @@ using sky::SolveFailure;
 
 Q_DECLARE_METATYPE(Projection)
 Q_DECLARE_METATYPE(sky::SolveFailure)
+Q_DECLARE_METATYPE(sky::Refusal)
 
 namespace {
 // Stars drawn through `m` on a w x h picture: a grid of sky places across it,
@@ -135,16 +139,24 @@ private slots:
     void scaleHint();
     void missingPackages_data();
     void missingPackages();
+    void readCorr_data();
     void readCorr();
     void readCorrRefused_data();
     void readCorrRefused();
     void finished_data();
     void finished();
+    void solverOutput_data();
+    void solverOutput();
+    void processMark_data();
+    void processMark();
     void solve_data();
     void solve();
     void alikeOnANarrowField();
+    void manyMatches();
     void refused_data();
     void refused();
+    void refusalLines_data();
+    void refusalLines();
     void skyRoundTrip_data();
     void skyRoundTrip();
     void positionAngle_data();
@@ -302,9 +314,8 @@ void TstChartSolve::prepareStarList_data()
     // Fewer than the fewest a solution is taken from: refused before the solver.
     QTest::newRow("five stars") << 5 << QString() << false << SolveFailure::TooFewStars;
     QTest::newRow("seven stars") << 7 << QString() << false << SolveFailure::TooFewStars;
-    // Enough to try; unsolved, a list this short is why.
-    QTest::newRow("ten stars, unsolved") << 10 << QStringLiteral("Field 1 did not solve.\n") << true
-                                         << SolveFailure::TooFewStars;
+    QTest::newRow("eleven stars") << 11 << QString() << false << SolveFailure::TooFewStars;
+    // Enough to try.
     QTest::newRow("forty stars, unsolved") << 40 << QStringLiteral("Field 1 did not solve.\n") << true
                                            << SolveFailure::NoSolution;
 }
@@ -482,11 +493,24 @@ void TstChartSolve::missingPackages()
     }
 }
 
+void TstChartSolve::readCorr_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << QStringLiteral("plain");
+    // cfitsio's extended file syntax would take these for parts of a file.
+    QTest::newRow("[1] in the path") << QStringLiteral("tmp[1]");
+    QTest::newRow("brackets, braces and a plus") << QStringLiteral("a(b){c}+2");
+}
+
 void TstChartSolve::readCorr()
 {
+    QFETCH(QString, folder);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.corr"));
-    QVERIFY(corrfile::Write(path, {{1, 1, 10.5, -20.25}, {100.5, 40.25, 359.9, 89.5}, {1440, 1080, 0, 0}}));
+    QVERIFY(QDir(dir.path()).mkdir(folder));
+    const QString path = dir.filePath(folder + QStringLiteral("/a.corr"));
+    QVERIFY(corrfile::Write(dir.filePath(QStringLiteral("made.corr")),
+                            {{1, 1, 10.5, -20.25}, {100.5, 40.25, 359.9, 89.5}, {1440, 1080, 0, 0}}));
+    QVERIFY(QFile::rename(dir.filePath(QStringLiteral("made.corr")), path));
     QString error;
     const auto m = sky::ReadCorr(path, &error);
     QVERIFY2(m, qPrintable(error));
@@ -501,67 +525,168 @@ void TstChartSolve::readCorr()
     QCOMPARE((*m)[2].x, 1439.5);
 }
 
+namespace {
+// A matches file at `path` as `kind` says: "table", "none", "text", "no dec
+// column", "pipe", "link" (to a table), "folder", "claims 10^8 rows", "too large".
+bool MakeCorr(const QString &kind, const QString &path)
+{
+    const std::vector<std::array<double, 4>> rows{{1, 1, 10, 20}, {5, 5, 11, 21}};
+    if (kind == QLatin1String("table"))
+        return corrfile::Write(path, rows);
+    if (kind == QLatin1String("none"))
+        return true;
+    if (kind == QLatin1String("no dec column"))
+        return corrfile::Write(path, rows, false);
+    if (kind == QLatin1String("pipe"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("link"))
+        return corrfile::Write(path + QStringLiteral(".real"), rows) && QFile::link(path + QStringLiteral(".real"), path);
+    if (kind == QLatin1String("folder"))
+        return QDir().mkdir(path);
+    QFile f(path);
+    if (kind == QLatin1String("too large"))
+        return f.open(QIODevice::WriteOnly) && f.resize(sky::kMaxCorrBytes + 1);
+    if (kind == QLatin1String("claims 10^8 rows")) {
+        if (!corrfile::Write(path, rows) || !f.open(QIODevice::ReadWrite))
+            return false;
+        QByteArray bytes = f.readAll();
+        const qsizetype card = bytes.indexOf("NAXIS2  =");
+        bytes.replace(card + 10, 20, QByteArray::number(100000000).rightJustified(20, ' '));
+        return card > 0 && f.seek(0) && f.write(bytes) == bytes.size();
+    }
+    return f.open(QIODevice::WriteOnly) && f.write("SIMPLE? no, a text file\n") > 0;
+}
+} // namespace
+
 void TstChartSolve::readCorrRefused_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("noDecColumn");
-    QTest::newRow("no file") << QByteArray() << false;
-    QTest::newRow("not FITS") << QByteArrayLiteral("SIMPLE? no, a text file\n") << false;
-    QTest::newRow("a column missing") << QByteArray() << true;
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no file") << QStringLiteral("none") << QStringLiteral("no file");
+    QTest::newRow("not FITS") << QStringLiteral("text") << QStringLiteral("no table of matches in");
+    QTest::newRow("a column missing") << QStringLiteral("no dec column") << QStringLiteral("lack their columns");
+    // Each of these would hold the window: a pipe nobody writes, gigabytes for a claim.
+    QTest::newRow("a named pipe") << QStringLiteral("pipe") << QStringLiteral("is not a regular file");
+    QTest::newRow("a link to a table") << QStringLiteral("link") << QStringLiteral("is a link, not a file");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("is not a regular file");
+    QTest::newRow("header claims 10^8 rows") << QStringLiteral("claims 10^8 rows")
+                                             << QStringLiteral("claims 100000000 matches, more than a screen holds stars");
+    QTest::newRow("larger than a screen's matches") << QStringLiteral("too large") << QStringLiteral("is too large");
 }
 
 void TstChartSolve::readCorrRefused()
 {
-    QFETCH(QByteArray, content);
-    QFETCH(bool, noDecColumn);
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.corr"));
-    if (noDecColumn)
-        QVERIFY(corrfile::Write(path, {{1, 1, 10, 20}}, false));
-    else if (!content.isEmpty()) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
+    QVERIFY(MakeCorr(kind, path));
     QString error;
     QVERIFY(!sky::ReadCorr(path, &error));
-    QVERIFY(error.contains(path));
+    QVERIFY2(error.contains(path) && error.contains(why), qPrintable(error));
 }
 
 void TstChartSolve::finished_data()
 {
-    QTest::addColumn<bool>("corr");
+    QTest::addColumn<QString>("corr");
     QTest::addColumn<QString>("log");
     QTest::addColumn<double>("hintLow");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("signalled");
     QTest::addColumn<int>("matches");
     QTest::addColumn<SolveFailure>("why");
     const QString many = QStringLiteral("simplexy: found 812 sources.\nField 1 did not solve.\n");
-    QTest::newRow("solved") << true << many << 20.0 << 2 << SolveFailure::NoSolution;
-    QTest::newRow("out of time") << false << many << 20.0 << -1 << SolveFailure::NoSolution;
-    QTest::newRow("few stars") << false << QStringLiteral("simplexy: found 5 sources.\n") << 20.0 << -1
+    const QString table = QStringLiteral("table"), none = QStringLiteral("none");
+    QTest::newRow("solved") << table << many << 20.0 << 0 << false << 2 << SolveFailure::NoSolution;
+    QTest::newRow("no solution") << none << many << 20.0 << 0 << false << -1 << SolveFailure::NoSolution;
+    QTest::newRow("few stars") << none << QStringLiteral("simplexy: found 5 sources.\n") << 20.0 << 0 << false << -1
                                << SolveFailure::TooFewStars;
-    QTest::newRow("wide") << false << many << 50.0 << -1 << SolveFailure::TooWide;
-    QTest::newRow("no log") << false << QString() << 20.0 << -1 << SolveFailure::NoSolution;
+    QTest::newRow("wide") << none << many << 50.0 << 0 << false << -1 << SolveFailure::TooWide;
+    QTest::newRow("no log") << none << QString() << 20.0 << 0 << false << -1 << SolveFailure::NoMatches;
+    QTest::newRow("cut short") << none << QStringLiteral("Reading input file 1 of 1: \"chart.png\"...\n") << 20.0 << 0
+                               << false << -1 << SolveFailure::NoMatches;
+    QTest::newRow("exit code 3") << none << many << 20.0 << 3 << false << -1 << SolveFailure::Stopped;
+    QTest::newRow("exit code 3, matches left") << table << many << 20.0 << 3 << false << -1 << SolveFailure::Stopped;
+    QTest::newRow("killed") << none << many << 20.0 << 9 << true << -1 << SolveFailure::Stopped;
+    QTest::newRow("matches a named pipe") << QStringLiteral("pipe") << many << 20.0 << 0 << false << -1
+                                          << SolveFailure::Unreadable;
+    QTest::newRow("matches a link") << QStringLiteral("link") << many << 20.0 << 0 << false << -1 << SolveFailure::Unreadable;
+    QTest::newRow("matches without a column") << QStringLiteral("no dec column") << many << 20.0 << 0 << false << -1
+                                              << SolveFailure::Unreadable;
 }
 
 void TstChartSolve::finished()
 {
-    QFETCH(bool, corr);
+    QFETCH(QString, corr);
     QFETCH(QString, log);
     QFETCH(double, hintLow);
+    QFETCH(int, exitCode);
+    QFETCH(bool, signalled);
     QFETCH(int, matches);
     QFETCH(SolveFailure, why);
     QTemporaryDir dir;
-    if (corr)
-        QVERIFY(corrfile::Write(dir.filePath(sky::CorrFileName()), {{1, 1, 10, 20}, {5, 5, 11, 21}}));
-    const auto outcome = sky::Finished(dir.path(), log, {hintLow, hintLow * 1.4, false});
+    QVERIFY(MakeCorr(corr, dir.filePath(sky::CorrFileName())));
+    const auto outcome = sky::Finished(dir.path(), log, {hintLow, hintLow * 1.4, false}, {exitCode, signalled, 3.5});
     if (matches >= 0) {
         QVERIFY(std::holds_alternative<std::vector<sky::Match>>(outcome));
         QCOMPARE(std::get<std::vector<sky::Match>>(outcome).size(), size_t(matches));
     } else {
         QVERIFY(std::holds_alternative<sky::Refusal>(outcome));
-        QCOMPARE(std::get<sky::Refusal>(outcome).why, why);
+        const sky::Refusal r = std::get<sky::Refusal>(outcome);
+        QCOMPARE(r.why, why);
+        QCOMPARE(r.seconds, 3.5);
+        if (why == SolveFailure::Stopped)
+            QCOMPARE(r.code, exitCode);
     }
+}
+
+void TstChartSolve::solverOutput_data()
+{
+    QTest::addColumn<QList<int>>("chunks"); // bytes of filler after the first line
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("a few lines") << QList<int>{200} << false;
+    QTest::newRow("just the head and tail") << QList<int>{int(sky::SolverOutput::kHeadBytes), 4000} << false;
+    QTest::newRow("a flood in one piece") << QList<int>{50'000'000} << true;
+    QTest::newRow("a flood in small pieces") << QList<int>(3000, 4096) << true;
+    QTest::newRow("one piece the size of the tail") << QList<int>{int(sky::SolverOutput::kTailBytes) + 4096} << true;
+}
+
+void TstChartSolve::solverOutput()
+{
+    QFETCH(QList<int>, chunks);
+    QFETCH(bool, dropped);
+    sky::SolverOutput out;
+    out.Append("simplexy: found 812 sources.\n");
+    for (const int n : chunks) {
+        out.Append(QByteArray(n, 'x'));
+        QVERIFY(out.Kept() <= sky::SolverOutput::kHeadBytes + sky::SolverOutput::kTailBytes);
+    }
+    out.Append("\nField 1 did not solve.\n\n");
+    // What tells why is kept: the count of stars from the head, the last line from the tail.
+    QCOMPARE(sky::SourcesFound(out.Text()), std::optional<int>(812));
+    QCOMPARE(out.LastLine(), QStringLiteral("Field 1 did not solve."));
+    QCOMPARE(out.Text().contains(QStringLiteral("\n…\n")), dropped);
+}
+
+void TstChartSolve::processMark_data()
+{
+    QTest::addColumn<QByteArray>("environment");
+    QTest::addColumn<bool>("carries");
+    QTest::newRow("first") << QByteArray("ANGULON_SOLVE=7-abc\0HOME=/root\0", 31) << true;
+    QTest::newRow("last, unended") << QByteArray("HOME=/root\0ANGULON_SOLVE=7-abc", 30) << true;
+    QTest::newRow("another solve's") << QByteArray("ANGULON_SOLVE=7-abcd\0", 21) << false;
+    QTest::newRow("inside another entry") << QByteArray("X=ANGULON_SOLVE=7-abc\0", 22) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TstChartSolve::processMark()
+{
+    QFETCH(QByteArray, environment);
+    QFETCH(bool, carries);
+    QCOMPARE(sky::solver::Carries(environment, "ANGULON_SOLVE=7-abc"), carries);
+    const QByteArray mark = sky::solver::NewMark();
+    QCOMPARE(sky::solver::MarkName() + QLatin1Char('=') + sky::solver::MarkValue(mark), QString::fromLatin1(mark));
+    QVERIFY(mark != sky::solver::NewMark());
 }
 
 void TstChartSolve::solve_data()
@@ -628,30 +753,111 @@ void TstChartSolve::alikeOnANarrowField()
     QVERIFY(std::fabs(s.model.scale / truth.scale - 1) < 1e-4);
 }
 
+void TstChartSolve::manyMatches()
+{
+    // More matches than a fit needs: it takes an even spread of them, so its time stays bounded.
+    const ChartModel truth{Projection::Stereographic, 83.8, -5.4, 720, 540, ScaleFor(Projection::Stereographic, 20, 1080),
+                           0.3, 1};
+    const std::vector<sky::Match> stars = Drawn(truth, 1440, 1080, 0.05, 0, 70);
+    QVERIFY(stars.size() > 4 * size_t(sky::kFitStars));
+    const auto outcome = sky::SolveChart(stars, 720, 540);
+    QVERIFY(std::holds_alternative<sky::Solution>(outcome));
+    const sky::Solution s = std::get<sky::Solution>(outcome);
+    QCOMPARE(s.model.projection, Projection::Stereographic);
+    QVERIFY(s.stars <= sky::kFitStars && s.stars > sky::kFitStars * 9 / 10);
+    QVERIFY(std::fabs(s.model.scale / truth.scale - 1) < 2e-5);
+}
+
 void TstChartSolve::refused_data()
 {
     QTest::addColumn<int>("stars");
     QTest::addColumn<double>("noise");
+    QTest::addColumn<QString>("spoilt");
     QTest::addColumn<SolveFailure>("why");
-    QTest::newRow("seven stars") << 7 << 0.0 << SolveFailure::TooFewStars;
-    QTest::newRow("none") << 0 << 0.0 << SolveFailure::TooFewStars;
+    QTest::newRow("seven stars") << 7 << 0.0 << QString() << SolveFailure::TooFewMatches;
+    // Eight stars at a fifth of a pixel can put the centre half a degree off.
+    QTest::newRow("eleven stars") << 11 << 0.0 << QString() << SolveFailure::TooFewMatches;
+    QTest::newRow("none") << 0 << 0.0 << QString() << SolveFailure::TooFewMatches;
+    // Twelve matches, two of them far off: the fit rests on ten.
+    QTest::newRow("twelve, two far off") << 12 << 0.0 << QStringLiteral("two off") << SolveFailure::TooFewMatches;
     // Stars a projection cannot put within half a pixel.
-    QTest::newRow("scattered") << 144 << 0.95 << SolveFailure::TooWide;
+    QTest::newRow("scattered") << 144 << 0.95 << QString() << SolveFailure::TooWide;
+    QTest::newRow("a pixel not a number") << 144 << 0.0 << QStringLiteral("nan x") << SolveFailure::Corrupt;
+    QTest::newRow("a place not a number") << 144 << 0.0 << QStringLiteral("nan dec") << SolveFailure::Corrupt;
+    QTest::newRow("a place off the sphere") << 144 << 0.0 << QStringLiteral("dec 95") << SolveFailure::Corrupt;
+    QTest::newRow("all one match") << 144 << 0.0 << QStringLiteral("all equal") << SolveFailure::Corrupt;
 }
 
 void TstChartSolve::refused()
 {
     QFETCH(int, stars);
     QFETCH(double, noise);
+    QFETCH(QString, spoilt);
     QFETCH(SolveFailure, why);
     const ChartModel m{Projection::Stereographic, 200, 40, 720, 540, ScaleFor(Projection::Stereographic, 20, 1080), 0, 1};
     std::vector<sky::Match> drawn = Drawn(m, 1440, 1080, noise, 0);
     drawn.resize(size_t(stars));
+    if (spoilt == QLatin1String("nan x"))
+        drawn[5].x = std::nan("");
+    else if (spoilt == QLatin1String("nan dec"))
+        drawn[5].dec = std::nan("");
+    else if (spoilt == QLatin1String("dec 95"))
+        drawn[5].dec = 95;
+    else if (spoilt == QLatin1String("two off")) {
+        drawn[0].x += 25;
+        drawn[7].y -= 30;
+    } else if (spoilt == QLatin1String("all equal"))
+        std::fill(drawn.begin(), drawn.end(), drawn.front());
     const auto outcome = sky::SolveChart(drawn, 720, 540);
     QVERIFY(std::holds_alternative<sky::Refusal>(outcome));
     const sky::Refusal r = std::get<sky::Refusal>(outcome);
     QCOMPARE(r.why, why);
-    QVERIFY(sky::RefusalLine(r, 50, QLatin1Char('.')).contains(QStringLiteral("chart mode by hand")));
+    QVERIFY(sky::RefusalLine(r, QLatin1Char('.')).contains(QStringLiteral("chart mode by hand")));
+}
+
+void TstChartSolve::refusalLines_data()
+{
+    QTest::addColumn<sky::Refusal>("refusal");
+    QTest::addColumn<QString>("says");
+    auto with = [](SolveFailure why, int stars, double seconds, int code, bool signalled, const QString &detail) {
+        sky::Refusal r{why, 0, stars};
+        r.seconds = seconds;
+        r.code = code;
+        r.signalled = signalled;
+        r.detail = detail;
+        return r;
+    };
+    QTest::newRow("no solution") << with(SolveFailure::NoSolution, 300, 3.25, 0, false, {})
+                                 << QStringLiteral("solve-field found no solution for the 300 stars it found (it tried for 3.3 s).");
+    QTest::newRow("too few stars") << with(SolveFailure::TooFewStars, 5, 1, 0, false, {})
+                                   << QStringLiteral("too few stars (5 found, 12 needed).");
+    QTest::newRow("too few matched") << with(SolveFailure::TooFewMatches, 7, 1, 0, false, {})
+                                     << QStringLiteral("too few stars matched (7 matched, %1 needed).").arg(sky::kMinStars);
+    QTest::newRow("the time limit") << with(SolveFailure::TimeLimit, 0, 20.004, 0, false, {})
+                                    << QStringLiteral("no solution within the time limit; solve-field was stopped after 20 s.");
+    QTest::newRow("an exit code") << with(SolveFailure::Stopped, 0, 0.5, 3, false, QStringLiteral("cannot read index"))
+                                  << QStringLiteral("solve-field stopped with exit code 3 after 0.5 s: “cannot read index”.");
+    QTest::newRow("a signal") << with(SolveFailure::Stopped, 0, 0.5, 11, true, {})
+                              << QStringLiteral("solve-field was ended by signal 11 after 0.5 s.");
+    QTest::newRow("said nothing") << with(SolveFailure::NoMatches, 0, 0.5, 0, false, {})
+                                  << QStringLiteral("solve-field gave no matches file and did not say why (it wrote nothing).");
+    QTest::newRow("cut short") << with(SolveFailure::NoMatches, 0, 0.5, 0, false, QStringLiteral("Reading input file"))
+                               << QStringLiteral("did not say why; its last line: “Reading input file”.");
+    QTest::newRow("unreadable") << with(SolveFailure::Unreadable, 0, 1, 0, false, QStringLiteral("/t/stars.corr is not a regular file"))
+                                << QStringLiteral("solve-field's matches cannot be read: /t/stars.corr is not a regular file.");
+    QTest::newRow("corrupt") << with(SolveFailure::Corrupt, 140, 1, 0, false, QStringLiteral("a match that is not a number"))
+                             << QStringLiteral("solve-field's matches are corrupt (a match that is not a number).");
+    QTest::newRow("too wide") << sky::Refusal{SolveFailure::TooWide, 0.73, 40}
+                              << QStringLiteral("too wide a field; no projection fits its stars within 0.5 px (best 0.73 px rms).");
+}
+
+void TstChartSolve::refusalLines()
+{
+    QFETCH(sky::Refusal, refusal);
+    QFETCH(QString, says);
+    const QString line = sky::RefusalLine(refusal, QLatin1Char('.'));
+    QVERIFY2(line.startsWith(QStringLiteral("Chart not solved: ")) && line.contains(says), qPrintable(line));
+    QVERIFY(line.endsWith(QStringLiteral("chart mode by hand: choose the projection and size the base circle to an object of known angle.")));
 }
 
 void TstChartSolve::skyRoundTrip_data()
@@ -752,10 +958,7 @@ void TstChartSolve::lines()
     s.alike = Projection::Equidistant;
     QVERIFY(sky::SolutionLine(s, s.model.scale, QLatin1Char(',')).contains(QStringLiteral("53,86 px/°")));
     QVERIFY(sky::SolutionLine(s, s.model.scale, QLatin1Char('.')).endsWith(QStringLiteral("(equidistant fits about as well)")));
-    QVERIFY(sky::RefusalLine({SolveFailure::NoSolution, 0, 300}, 50, QLatin1Char('.')).contains(QStringLiteral("no solution within 50 s")));
-    QVERIFY(sky::RefusalLine({SolveFailure::TooFewStars, 0, 5}, 50, QLatin1Char('.')).contains(QStringLiteral("too few stars (5 found")));
-    QVERIFY(sky::RefusalLine({SolveFailure::TooWide, 0.73, 40}, 50, QLatin1Char('.')).contains(QStringLiteral("too wide a field")));
-    QVERIFY(sky::RefusalLine({SolveFailure::TooWide, 0.73, 40}, 50, QLatin1Char('.')).contains(QStringLiteral("0.73 px rms")));
+    QVERIFY(sky::RefusalLine({SolveFailure::TooWide, 0.73, 40}, QLatin1Char(',')).contains(QStringLiteral("0,73 px rms")));
     QCOMPARE(sky::PositionAngleText(123.45, QLatin1Char(',')), QStringLiteral("position angle 123,5° (north through east)"));
     QCOMPARE(sky::BaseOnSkyText(0.5179, QLatin1Char('.')), QStringLiteral("on the sky 0° 31′ 4.4″"));
     QCOMPARE(sky::CentresLine(std::pair{185.75, 57.25}, std::nullopt),

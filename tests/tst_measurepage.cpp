@@ -192,8 +192,7 @@ void TstMeasurePage::longLinesFitTheirRoom_data()
         row("sky places and position angle") << Texts{{"lblSkyPlaces", all["lblSkyPlaces"]}} << true;
         row("solution") << Texts{{"lblChartSolution", all["lblChartSolution"]}} << false;
         row("refusal") << Texts{{"lblChartSolution",
-                                                  sky::RefusalLine({sky::SolveFailure::TooWide, 0.23, 0},
-                                                                   sky::kCpuLimitSeconds, symbol)}}
+                                                  sky::RefusalLine({sky::SolveFailure::TooWide, 0.23, 0}, symbol)}}
                        << false;
         row("missing packages") << Texts{{"lblChartSolution",
                                                            sky::MissingLine({QStringLiteral("astrometry.net"),

@@ -42,21 +42,9 @@ private slots:
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true; // the allocator keeps freed memory aside: RSS says nothing
-#else
-constexpr bool kSanitized = false;
-#endif
-
 long RssKiB()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
+    return testutil::StatusKiB("VmRSS");
 }
 
 // Objects that live under the four windows, and the top-level widgets: a
@@ -770,7 +758,7 @@ void TstSoak::randomActions()
     QVERIFY2(end.objects <= warm.objects,
              qPrintable(
                  QStringLiteral("objects grew from %1 to %2 (seed %3)").arg(warm.objects).arg(end.objects).arg(seed)));
-    if (kSanitized) {
+    if (testutil::kSanitized) {
         qInfo("memory growth not judged: the sanitizer's allocator keeps freed memory aside");
         return;
     }
@@ -828,7 +816,7 @@ void TstSoak::largeHatchedCircle()
     }
     const long growth = RssKiB() - before;
     qInfo("circle %d pixels in a window %d high: RSS +%ld KiB", circle->width(), h, growth);
-    if (!kSanitized)
+    if (!testutil::kSanitized)
         QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("RSS grew by %1 KiB").arg(growth)));
 }
 

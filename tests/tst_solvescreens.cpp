@@ -99,7 +99,7 @@ void TstSolveScreens::realScreens()
     const solverun::Run run = SolveScene(*s);
     QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
     if (const auto *refusal = std::get_if<sky::Refusal>(&run.outcome)) {
-        const QString line = sky::RefusalLine(*refusal, sky::kCpuLimitSeconds, QLatin1Char('.'));
+        const QString line = sky::RefusalLine(*refusal, QLatin1Char('.'));
         QVERIFY2(!mustSolve, qPrintable(line));
         QVERIFY(line.contains(QStringLiteral("chart mode by hand")));
     } else {
@@ -130,7 +130,7 @@ void TstSolveScreens::tooFewStars()
     const sky::Refusal r = std::get<sky::Refusal>(run.outcome);
     QCOMPARE(r.why, sky::SolveFailure::TooFewStars);
     QCOMPARE(r.stars, 5);
-    QVERIFY(sky::RefusalLine(r, sky::kCpuLimitSeconds, QLatin1Char('.')).contains(QStringLiteral("too few stars (5 found")));
+    QVERIFY(sky::RefusalLine(r, QLatin1Char('.')).contains(QStringLiteral("too few stars (5 found")));
 }
 
 QTEST_GUILESS_MAIN(TstSolveScreens)

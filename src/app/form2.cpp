@@ -188,6 +188,8 @@ void TForm2::FormClose(QObject *)
             if (t)
                 t->stop();
     }
+    // The event loop's end would do it too: closing says at once that nothing is left.
+    EndSolvesNow();
     QCoreApplication::quit();
 }
 

@@ -235,6 +235,10 @@ public:
     // Solve chart (sky/solvepage.cpp): reads the window beneath the base
     // circle and runs solve-field on it; Cancel while it runs.
     void btnSolveChartClick(QObject *Sender);
+    // How long a solve may take on the clock before it is ended (tests shorten it).
+    int SolveTimeLimitMs = sky::kTimeLimitSeconds * 1000;
+    // The program ends: every solve's processes are ended and its files removed, now.
+    void EndSolvesNow();
     // The solution dropped: by Clear, or a projection chosen by hand.
     void DropSolution();
 
@@ -295,8 +299,15 @@ private:
     void BuildSolveRow();
     // The picture beneath the base circle has been read (or could not be).
     void SolvePictureRead(const QImage &image, const QString &error);
+    // The picture's stars are listed for solve-field (or too few, or the list could not be written).
+    void SolveStarsListed(const sky::PreparedList &prepared);
     // solve-field has ended; `crashed` when it did not end by itself.
     void SolveFieldEnded(bool crashed);
+    // Its matches read and the projection fitted, away from this thread.
+    void SolveMatchesFitted(const std::variant<sky::Solution, sky::Refusal> &outcome);
+    // The solve under way ends with `line`: the button is back at once, and its
+    // processes are ended and its files removed without waiting here.
+    void EndSolve(const QString &line);
     // Chart mode set from the solution: the projection, the centre, the scale.
     void ApplySolution();
     // While solved: the base circle's own angle and the circles' places on the sky.

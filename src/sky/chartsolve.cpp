@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <QString>
+
 namespace sky {
 
 namespace {
@@ -215,22 +217,59 @@ Candidate BestOf(Projection p, double mx, double my, const std::vector<Place> &p
     }
     return *best;
 }
+
+// Why matches cannot be stars drawn on a picture, if they cannot: a value
+// that is no number, a place off the sphere, or rows that repeat one another.
+std::optional<QString> Corruption(const std::vector<Match> &matches)
+{
+    std::vector<std::array<double, 2>> pixels, places;
+    for (const Match &m : matches) {
+        if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.ra) || !std::isfinite(m.dec))
+            return QStringLiteral("a match that is not a number");
+        if (std::fabs(m.dec) > 90 || std::fabs(m.ra) > 720 || std::fabs(m.x) > 1e6 || std::fabs(m.y) > 1e6)
+            return QStringLiteral("a match off the sky or the picture");
+        pixels.push_back({m.x, m.y});
+        places.push_back({m.ra, m.dec});
+    }
+    auto distinct = [](std::vector<std::array<double, 2>> v) {
+        std::sort(v.begin(), v.end());
+        return std::unique(v.begin(), v.end(), [](const auto &a, const auto &b) {
+                   return std::fabs(a[0] - b[0]) < 1e-6 && std::fabs(a[1] - b[1]) < 1e-6;
+               }) - v.begin();
+    };
+    const auto different = std::min(distinct(pixels), distinct(places));
+    if (matches.size() >= size_t(kMinStars) && different < kMinStars)
+        return QStringLiteral("%1 matches at only %2 different places").arg(matches.size()).arg(different);
+    return std::nullopt;
+}
 } // namespace
 
 std::variant<Solution, Refusal> SolveChart(const std::vector<Match> &matches, double middleX, double middleY)
 {
+    if (auto corrupt = Corruption(matches)) {
+        Refusal r{SolveFailure::Corrupt, 0, int(matches.size())};
+        r.detail = *corrupt;
+        return r;
+    }
     if (matches.size() < size_t(kMinStars))
-        return Refusal{SolveFailure::TooFewStars, 0, int(matches.size())};
+        return Refusal{SolveFailure::TooFewMatches, 0, int(matches.size())};
+    // An even spread of at most kFitStars: as good a fit, in bounded time.
     std::vector<Place> places;
-    for (const Match &m : matches)
+    const size_t n = std::min(matches.size(), size_t(kFitStars));
+    for (size_t i = 0; i < n; ++i) {
+        const Match &m = matches[i * matches.size() / n];
         places.push_back({m.x, m.y, m.ra * kDeg, m.dec * kDeg});
+    }
     std::vector<Candidate> fits;
     for (int p = 0; p < kProjectionCount; ++p)
         fits.push_back(BestOf(Projection(p), middleX, middleY, places));
     std::sort(fits.begin(), fits.end(), [](const Candidate &a, const Candidate &b) { return a.cost < b.cost; });
     const Candidate &best = fits.front();
-    if (best.kept < kMinStars || best.rms > kMaxRmsPx)
+    if (best.rms > kMaxRmsPx)
         return Refusal{SolveFailure::TooWide, best.rms, best.kept};
+    // Well fitted, but by too few of the matches to rest on.
+    if (best.kept < kMinStars)
+        return Refusal{SolveFailure::TooFewMatches, best.rms, best.kept};
     Solution s{best.model, best.fixedCentre, best.kept, best.rms, std::nullopt};
     // Within a tenth in cost: the stars cannot tell the two apart.
     if (fits.size() > 1 && fits[1].cost <= best.cost * 1.1 + 1e-6)

@@ -35,6 +35,8 @@ struct Solution {
 
 // The largest residual a solution may have.
 constexpr double kMaxRmsPx = 0.5;
+// The most matches a fit is made from.
+constexpr int kFitStars = 1000;
 
 // The chart's projection fitted to `matches`; (`middleX`, `middleY`) is where a
 // planetarium keeps its view's centre, in the picture's pixels.

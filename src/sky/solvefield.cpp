@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -9,6 +10,11 @@
 #include <fitsio.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sky {
 
@@ -103,20 +109,91 @@ namespace {
 std::optional<int> ListedStars(const QString &outDir);
 }
 
-std::variant<std::vector<Match>, Refusal> Finished(const QString &outDir, const QString &log, const ScaleHint &hint)
+QString LastLineOf(const QString &log)
 {
+    constexpr qsizetype kMaxChars = 120;
+    const QStringList lines = log.split(QLatin1Char('\n'));
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        QString line;
+        for (const QChar c : *it)
+            if (c.isPrint())
+                line += c;
+        line = line.simplified();
+        if (line.isEmpty())
+            continue;
+        if (line.size() > kMaxChars)
+            line = line.left(kMaxChars - 1) + QChar(0x2026);
+        return line;
+    }
+    return {};
+}
+
+void SolverOutput::Append(const QByteArray &chunk)
+{
+    qsizetype from = 0;
+    if (head_.size() < kHeadBytes) {
+        from = std::min(kHeadBytes - head_.size(), chunk.size());
+        head_ += chunk.first(from);
+    }
+    const QByteArrayView rest = QByteArrayView(chunk).sliced(from);
+    if (rest.isEmpty())
+        return;
+    if (rest.size() >= kTailBytes) {
+        dropped_ = dropped_ || !tail_.isEmpty() || rest.size() > kTailBytes;
+        tail_ = rest.last(kTailBytes).toByteArray();
+        return;
+    }
+    tail_ += rest;
+    if (tail_.size() > kTailBytes) {
+        tail_.remove(0, tail_.size() - kTailBytes);
+        dropped_ = true;
+    }
+}
+
+QString SolverOutput::Text() const
+{
+    return QString::fromLocal8Bit(head_) + (dropped_ ? QStringLiteral("\n…\n") : QString()) +
+           QString::fromLocal8Bit(tail_);
+}
+
+QString SolverOutput::LastLine() const
+{
+    return LastLineOf(Text());
+}
+
+std::variant<std::vector<Match>, Refusal> Finished(const QString &outDir, const QString &log, const ScaleHint &hint,
+                                                   const RunEnd &end)
+{
+    Refusal r;
+    r.seconds = end.seconds;
+    if (end.signalled || end.code != 0) {
+        r.why = SolveFailure::Stopped;
+        r.code = end.code;
+        r.signalled = end.signalled;
+        r.detail = LastLineOf(log);
+        return r;
+    }
     const QString corr = QDir(outDir).filePath(CorrFileName());
-    if (QFile::exists(corr))
-        if (auto matches = ReadCorr(corr))
+    if (const QFileInfo info(corr); info.exists() || info.isSymLink()) {
+        if (auto matches = ReadCorr(corr, &r.detail))
             return std::move(*matches);
+        r.why = SolveFailure::Unreadable;
+        return r;
+    }
     auto sources = SourcesFound(log);
     if (!sources)
         sources = ListedStars(outDir);
+    r.stars = sources.value_or(0);
     if (sources && *sources < kMinSources)
-        return Refusal{SolveFailure::TooFewStars, 0, *sources};
-    if (!hint.blind && hint.low > kWidestField)
-        return Refusal{SolveFailure::TooWide, 0, sources.value_or(0)};
-    return Refusal{SolveFailure::NoSolution, 0, sources.value_or(0)};
+        r.why = SolveFailure::TooFewStars;
+    else if (!hint.blind && hint.low > kWidestField)
+        r.why = SolveFailure::TooWide;
+    else if (!sources || LastLineOf(log).isEmpty()) {
+        // Nothing written, or cut short before it found any stars.
+        r.why = SolveFailure::NoMatches;
+        r.detail = LastLineOf(log);
+    }
+    return r;
 }
 
 namespace {
@@ -124,16 +201,17 @@ namespace {
 // cfitsio brings libcurl with its TLS, LDAP and Kerberos libraries: loaded at
 // the first solve instead of at every start of the program.
 struct Cfitsio {
-    decltype(&fftopn) openTable = nullptr;
+    decltype(&ffomem) openMemory = nullptr;
+    decltype(&ffmahd) moveTo = nullptr;
     decltype(&ffgnrw) numRows = nullptr;
     decltype(&ffgcno) colnum = nullptr;
     decltype(&ffgcv) readCol = nullptr;
     decltype(&ffclos) close = nullptr;
-    decltype(&ffinit) create = nullptr;
+    decltype(&ffdkinit) create = nullptr;
     decltype(&ffcrtb) createTable = nullptr;
     decltype(&ffpcl) writeCol = nullptr;
     decltype(&ffpky) writeKey = nullptr;
-    bool loaded() const { return openTable && numRows && colnum && readCol && close; }
+    bool loaded() const { return openMemory && moveTo && numRows && colnum && readCol && close; }
     bool writes() const { return loaded() && create && createTable && writeCol && writeKey; }
 };
 
@@ -144,12 +222,13 @@ const Cfitsio &Fits()
         QLibrary library(QStringLiteral("cfitsio"), 10);
         if (!library.load())
             return f;
-        f.openTable = reinterpret_cast<decltype(f.openTable)>(library.resolve("fftopn"));
+        f.openMemory = reinterpret_cast<decltype(f.openMemory)>(library.resolve("ffomem"));
+        f.moveTo = reinterpret_cast<decltype(f.moveTo)>(library.resolve("ffmahd"));
         f.numRows = reinterpret_cast<decltype(f.numRows)>(library.resolve("ffgnrw"));
         f.colnum = reinterpret_cast<decltype(f.colnum)>(library.resolve("ffgcno"));
         f.readCol = reinterpret_cast<decltype(f.readCol)>(library.resolve("ffgcv"));
         f.close = reinterpret_cast<decltype(f.close)>(library.resolve("ffclos"));
-        f.create = reinterpret_cast<decltype(f.create)>(library.resolve("ffinit"));
+        f.create = reinterpret_cast<decltype(f.create)>(library.resolve("ffdkinit"));
         f.createTable = reinterpret_cast<decltype(f.createTable)>(library.resolve("ffcrtb"));
         f.writeCol = reinterpret_cast<decltype(f.writeCol)>(library.resolve("ffpcl"));
         f.writeKey = reinterpret_cast<decltype(f.writeKey)>(library.resolve("ffpky"));
@@ -160,18 +239,62 @@ const Cfitsio &Fits()
 
 const QString kNoCfitsio = QStringLiteral("install the Debian package libcfitsio10");
 
+// The whole of a regular file, read without following a link and without
+// waiting on a pipe or a device; nothing, with the reason, otherwise.
+std::optional<QByteArray> ReadRegularFile(const QString &path, qint64 maxBytes, QString *why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = errno == ENOENT ? QStringLiteral("no file %1").arg(path)
+               : errno == ELOOP ? QStringLiteral("%1 is a link, not a file").arg(path)
+                                : QStringLiteral("%1 cannot be opened (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = QStringLiteral("%1 is not a regular file").arg(path);
+        return std::nullopt;
+    }
+    if (st.st_size > maxBytes) {
+        *why = QStringLiteral("%1 is too large for a screen's matches (%2 bytes)").arg(path).arg(qint64(st.st_size));
+        return std::nullopt;
+    }
+    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    data.truncate(got);
+    return data;
+}
+
 // The rows of the star list in `outDir`, when there is one.
 std::optional<int> ListedStars(const QString &outDir)
 {
     const Cfitsio &fits = Fits();
-    const QString path = QDir(outDir).filePath(StarListFileName());
-    if (!fits.loaded() || !QFile::exists(path))
+    QString why;
+    const std::optional<QByteArray> data =
+        fits.loaded() ? ReadRegularFile(QDir(outDir).filePath(StarListFileName()), kMaxCorrBytes, &why) : std::nullopt;
+    if (!data || data->isEmpty())
         return std::nullopt;
+    QByteArray copy = *data;
+    void *buffer = copy.data();
+    size_t size = size_t(copy.size());
     fitsfile *f = nullptr;
-    int status = 0;
+    int status = 0, type = 0;
     long rows = 0;
-    const QByteArray name = QFile::encodeName(path);
-    if (fits.openTable(&f, name.constData(), READONLY, &status) == 0)
+    if (fits.openMemory(&f, "stars", READONLY, &buffer, &size, 0, nullptr, &status) == 0 &&
+        fits.moveTo(f, 2, &type, &status) == 0)
         fits.numRows(f, &rows, &status);
     const bool read = status == 0;
     if (f) {
@@ -198,8 +321,17 @@ std::optional<std::vector<Match>> ReadCorr(const QString &path, QString *error)
     };
     if (!fits.loaded())
         return fail(QStringLiteral("the matches cannot be read without cfitsio: ") + kNoCfitsio);
-    const QByteArray name = QFile::encodeName(path);
-    if (fits.openTable(&f, name.constData(), READONLY, &status))
+    QString why;
+    std::optional<QByteArray> data = ReadRegularFile(path, kMaxCorrBytes, &why);
+    if (!data)
+        return fail(why);
+    // From memory, under a name of our own: a folder's "[1]" or "(...)" in the
+    // path would otherwise be read as cfitsio's extended file syntax.
+    void *buffer = data->data();
+    size_t size = size_t(data->size());
+    int type = 0;
+    if (data->isEmpty() || fits.openMemory(&f, "matches", READONLY, &buffer, &size, 0, nullptr, &status) ||
+        fits.moveTo(f, 2, &type, &status) || (type != BINARY_TBL && type != ASCII_TBL))
         return fail(QStringLiteral("no table of matches in %1").arg(path));
     long rows = 0;
     std::array<int, 4> column{};
@@ -209,6 +341,12 @@ std::optional<std::vector<Match>> ReadCorr(const QString &path, QString *error)
         fits.colnum(f, CASEINSEN, const_cast<char *>(names[i]), &column[i], &status);
     if (status)
         return fail(QStringLiteral("the matches in %1 lack their columns").arg(path));
+    // The header's count is only a claim: never more than a screen holds.
+    if (rows < 0 || rows > kMaxMatchRows)
+        return fail(QStringLiteral("%1 claims %2 matches, more than a screen holds stars (at most %3)")
+                        .arg(path)
+                        .arg(rows)
+                        .arg(kMaxMatchRows));
     std::array<std::vector<double>, 4> values;
     for (size_t i = 0; i < values.size(); ++i) {
         values[i].resize(size_t(rows));
@@ -269,8 +407,8 @@ bool WriteStarList(const QString &path, const std::vector<ListedStar> &stars, in
     return status == 0;
 }
 
-std::variant<QStringList, Refusal, QString> PrepareStarList(const fit::GreyImage &picture, const QString &outDir,
-                                                            const ScaleHint &hint, int cpuLimitSeconds)
+PreparedList PrepareStarList(const fit::GreyImage &picture, const QString &outDir, const ScaleHint &hint,
+                             int cpuLimitSeconds)
 {
     QString error;
     const auto stars = FindStars(picture, kListedStars, &error);

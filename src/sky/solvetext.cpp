@@ -58,24 +58,53 @@ QString SolutionHoldsLine()
     return QStringLiteral("Holds for the picture as it was when solved; Clear drops it.");
 }
 
-QString RefusalLine(const Refusal &r, int cpuLimitSeconds, QChar decimalSymbol)
+QString RefusalLine(const Refusal &r, QChar decimalSymbol)
 {
+    const QString seconds = Number(r.seconds, r.seconds < 10 ? 1 : 0, decimalSymbol);
+    auto quoted = [](const QString &text) { return QStringLiteral("“%1”").arg(text); };
+    QString why;
     switch (r.why) {
     case SolveFailure::TooFewStars:
-        return QStringLiteral("Chart not solved: too few stars (%1 found, %2 needed).").arg(r.stars).arg(kMinSources) +
-               kByHand;
+        why = QStringLiteral("too few stars (%1 found, %2 needed).").arg(r.stars).arg(kMinSources);
+        break;
+    case SolveFailure::TooFewMatches:
+        why = QStringLiteral("too few stars matched (%1 matched, %2 needed).").arg(r.stars).arg(kMinStars);
+        break;
     case SolveFailure::TooWide:
         if (r.rms > 0)
-            return QStringLiteral("Chart not solved: too wide a field; no projection fits its stars within %1 px (best %2 px rms).")
-                       .arg(Number(kMaxRmsPx, 1, decimalSymbol), Number(r.rms, 2, decimalSymbol)) +
-                   kByHand;
-        return QStringLiteral("Chart not solved: too wide a field for the index files (over %1° across).")
-                   .arg(Number(kWidestField, 0, decimalSymbol)) +
-               kByHand;
+            why = QStringLiteral("too wide a field; no projection fits its stars within %1 px (best %2 px rms).")
+                      .arg(Number(kMaxRmsPx, 1, decimalSymbol), Number(r.rms, 2, decimalSymbol));
+        else
+            why = QStringLiteral("too wide a field for the index files (over %1° across).")
+                      .arg(Number(kWidestField, 0, decimalSymbol));
+        break;
+    case SolveFailure::TimeLimit:
+        why = QStringLiteral("no solution within the time limit; solve-field was stopped after %1 s.").arg(seconds);
+        break;
+    case SolveFailure::Stopped:
+        why = r.signalled ? QStringLiteral("solve-field was ended by signal %1 after %2 s").arg(r.code).arg(seconds)
+                          : QStringLiteral("solve-field stopped with exit code %1 after %2 s").arg(r.code).arg(seconds);
+        why += r.detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + quoted(r.detail) + QLatin1Char('.');
+        break;
+    case SolveFailure::NoMatches:
+        why = QStringLiteral("solve-field gave no matches file and did not say why") +
+              (r.detail.isEmpty() ? QStringLiteral(" (it wrote nothing).")
+                                  : QStringLiteral("; its last line: ") + quoted(r.detail) + QLatin1Char('.'));
+        break;
+    case SolveFailure::Unreadable:
+        why = QStringLiteral("solve-field's matches cannot be read: %1.").arg(r.detail);
+        break;
+    case SolveFailure::Corrupt:
+        why = QStringLiteral("solve-field's matches are corrupt (%1).").arg(r.detail);
+        break;
     case SolveFailure::NoSolution:
+        why = r.stars > 0 ? QStringLiteral("solve-field found no solution for the %1 stars it found (it tried for %2 s).")
+                                .arg(r.stars)
+                                .arg(seconds)
+                          : QStringLiteral("solve-field found no solution (it tried for %1 s).").arg(seconds);
         break;
     }
-    return QStringLiteral("Chart not solved: no solution within %1 s of CPU.").arg(cpuLimitSeconds) + kByHand;
+    return QStringLiteral("Chart not solved: ") + why + kByHand;
 }
 
 QString MissingLine(const QStringList &packages)

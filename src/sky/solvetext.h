@@ -23,7 +23,7 @@ QString SolutionLine(const Solution &s, double pxPerRadian, QChar decimalSymbol)
 // The second line while solved: the solution is the picture's as it was.
 QString SolutionHoldsLine();
 // Why it was not solved, with the advice to use chart mode by hand.
-QString RefusalLine(const Refusal &r, int cpuLimitSeconds, QChar decimalSymbol);
+QString RefusalLine(const Refusal &r, QChar decimalSymbol);
 // What to install when solve-field or its index files are missing.
 QString MissingLine(const QStringList &packages);
 // While solve-field runs.

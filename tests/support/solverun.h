@@ -27,7 +27,7 @@ struct Run {
 
 // Solves `picture` (its window's middle at middleX, middleY) with `hint`.
 inline Run Solve(const QImage &picture, double middleX, double middleY, const sky::ScaleHint &hint,
-                 Way way = Way::StarList, int cpuLimit = sky::kCpuLimitSeconds)
+                 Way way = Way::StarList, int cpuLimit = sky::kTimeLimitSeconds)
 {
     Run run{sky::Refusal{}, 0, {}};
     QTemporaryDir out;

@@ -7,6 +7,7 @@
 #include "windowstest.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -112,6 +113,25 @@ inline void PasteInto(QLineEdit *box, const QString &text)
 }
 
 // A value in a failure message or comparison, to double's 15 digits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // the allocator keeps freed memory aside: RSS says nothing
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when unknown.
+inline long StatusKiB(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
 inline QString Num(long double v)
 {
     return QString::number(double(v), 'g', 15);
