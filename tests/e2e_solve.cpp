@@ -336,6 +336,23 @@ void TstSolveE2E::solvedDrivesChartMode()
     Form2->btnCopyReadingClick(nullptr);
     QVERIFY2(QGuiApplication::clipboard()->text().contains(QStringLiteral(", solved chart: base ")),
              qPrintable(QGuiApplication::clipboard()->text()));
+    QCOMPARE(Form2->lblChartCentre->text(), QStringLiteral("Chart centre: 960, 540 (from the solution)"));
+    // Without a base angle the solved reading still has its ±.
+    SetBaseAngle(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
+    QVERIFY2(std::fabs(double(MeasuredAngle) / expected - 1) < 1e-6, qPrintable(QString::number(double(MeasuredAngle))));
+    QVERIFY2(Form2->lblMeasuredUncertainty->text().startsWith(QStringLiteral("± ")),
+             qPrintable(Form2->lblMeasuredUncertainty->text()));
+    // A solve that fails leaves the earlier solution in force, and says so.
+    qputenv("FAKE_EXIT", "3");
+    ClickSolve();
+    QTRY_VERIFY2_WITH_TIMEOUT(Form2->btnSolveChart->text() == QStringLiteral("Solve chart") &&
+                                  Form2->lblChartSolution->text().startsWith(QStringLiteral("Chart not solved: ")),
+                              qPrintable(Form2->lblChartSolution->text()), 30000);
+    qunsetenv("FAKE_EXIT");
+    QVERIFY2(Form2->lblChartSolution->text().endsWith(QStringLiteral("\nThe earlier solution still holds; Clear drops it.")),
+             qPrintable(Form2->lblChartSolution->text()));
+    QCOMPARE(Form2->cbProjection->currentIndex(), 2);
+    QVERIFY(!Form2->lblSkyPlaces->text().isEmpty());
 
     // Clear drops the solution, and chart mode with it.
     Form2->btnClearClick(Form2->btnClear);

@@ -173,9 +173,11 @@ std::optional<sky::Reading> TForm2::ChartReading(long double baseDegrees, long d
         if (!radians)
             return std::nullopt;
         const long double degrees = *radians * 180 / std::numbers::pi_v<long double>;
-        std::optional<long double> u;
-        if (plainUncertainty && plain > 0)
-            u = *plainUncertainty * degrees / plain;
+        const sky::ChartObject o = ChartObjectOf(kMeasureCircle);
+        const long double pixels =
+            o.stars ? std::hypot((*o.stars)[1].x - (*o.stars)[0].x, (*o.stars)[1].y - (*o.stars)[0].y) : o.diameter;
+        const auto u = sky::SolvedUncertainty(degrees, pixels, ReadingDiameter(kMeasureCircle).error, o.stars.has_value(),
+                                              solution_->rms / solution_->ratio, solution_->stars, solution_->fieldPx);
         return sky::Reading{degrees, 0, u};
     }
     const QPoint c = CrossForm->Centre();

@@ -28,9 +28,11 @@ struct Solution {
     ChartModel model;
     bool centreAtWindowMiddle = false;
     int stars = 0;   // matches kept (within 1 px)
-    double rms = 0;  // px, over those
+    double rms = 0;  // px of the picture, over those
     // Another projection that fits about as well, if any.
     std::optional<Projection> alike;
+    double ratio = 1;   // the picture's pixels a desktop's logical one
+    double fieldPx = 0; // the picture's shorter side, desktop logical pixels
 };
 
 // The largest residual a solution may have.

@@ -345,6 +345,8 @@ void TForm2::SolveMatchesFitted(const std::variant<sky::Solution, sky::Refusal> 
     s.model.centreX = run->picture.x() + s.model.centreX / run->ratio;
     s.model.centreY = run->picture.y() + s.model.centreY / run->ratio;
     s.model.scale /= run->ratio;
+    s.ratio = run->ratio;
+    s.fieldPx = std::min(run->size.width(), run->size.height()) / run->ratio;
     EndSolve(QString());
     solution_ = s;
     ApplySolution();
@@ -362,7 +364,9 @@ void TForm2::EndSolve(const QString &line)
         run->steppedAside = false;
     }
     btnSolveChart->setText(QStringLiteral("Solve chart"));
-    lblChartSolution->setText(line);
+    // A solve that came to nothing leaves the one before it in force: say so.
+    lblChartSolution->setText(line.isEmpty() || !solution_ ? line
+                                                           : line + QLatin1Char('\n') + sky::EarlierSolutionHoldsLine());
     SolveRun::End(run);
 }
 

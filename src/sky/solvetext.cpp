@@ -58,6 +58,11 @@ QString SolutionHoldsLine()
     return QStringLiteral("Holds for the picture as it was when solved; Clear drops it.");
 }
 
+QString EarlierSolutionHoldsLine()
+{
+    return QStringLiteral("The earlier solution still holds; Clear drops it.");
+}
+
 QString RefusalLine(const Refusal &r, QChar decimalSymbol)
 {
     const QString seconds = Number(r.seconds, r.seconds < 10 ? 1 : 0, decimalSymbol);

@@ -22,6 +22,8 @@ QString DecText(double decDegrees);
 QString SolutionLine(const Solution &s, double pxPerRadian, QChar decimalSymbol);
 // The second line while solved: the solution is the picture's as it was.
 QString SolutionHoldsLine();
+// After a solve that came to nothing while an earlier solution is in force.
+QString EarlierSolutionHoldsLine();
 // Why it was not solved, with the advice to use chart mode by hand.
 QString RefusalLine(const Refusal &r, QChar decimalSymbol);
 // What to install when solve-field or its index files are missing.
