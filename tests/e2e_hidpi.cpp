@@ -278,6 +278,8 @@ private slots:
     void dragByTheRing();
     void wheelOverTheRing_data() { ScaleRows({"1", "2"}); }
     void wheelOverTheRing();
+    void takenUnderAWindowManager_data() { ScaleRows({"1", "2"}); }
+    void takenUnderAWindowManager();
 
 private:
     Plain *beneath_ = nullptr;
@@ -523,6 +525,43 @@ void TstHiDpiE2E::wheelOverTheRing()
     QCOMPARE(beneath_->presses, 0);
 }
 
+// Under a window manager the band stays with its ring in the stacking order:
+// a window raised over the ring takes the pointer there, until "Stay on top".
+void TstHiDpiE2E::takenUnderAWindowManager()
+{
+    Form2->TabControl1->setCurrentIndex(1);
+    Form2->cbHideMeasure->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    const QPoint base(MainForm->Left, MainForm->Top);
+    QVERIFY(Drag(BesideLeftRim(MainForm, 3), QPoint(Dev(-100), Dev(40))));
+    QTRY_COMPARE_WITH_TIMEOUT(QPoint(MainForm->Left, MainForm->Top), base + QPoint(-100, 40), 20000);
+    // Another program's window raised over the ring's left side.
+    const QPoint rim = BesideLeftRim(MainForm, 3);
+    Plain over(QColor(0, 255, 255));
+    over.setGeometry(QRect(QPoint(int(rim.x() / Scale) - 60, int(rim.y() / Scale) - 60), QSize(120, 120)));
+    over.show();
+    over.raise();
+    over.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&over, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(rim + QPoint(Dev(3), 0)) ==
+            QColor(0, 255, 255),
+        20000);
+    QVERIFY(Drag(rim, QPoint(Dev(30), 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(over.presses, 1, 20000);
+    QCOMPARE(QPoint(MainForm->Left, MainForm->Top), base + QPoint(-100, 40));
+    // Above it, the ring is taken again.
+    Form2->CheckBox1->setChecked(true);
+    over.raise();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(rim + QPoint(Dev(3), 0)) ==
+            QColor(255, 0, 0),
+        20000);
+    QVERIFY(Drag(rim, QPoint(Dev(30), 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(QPoint(MainForm->Left, MainForm->Top), base + QPoint(-70, 40), 20000);
+    QCOMPARE(over.presses, 1);
+}
+
 int main(int argc, char **argv)
 {
     Scale = testutil::RowScale(argc, argv);
@@ -532,7 +571,8 @@ int main(int argc, char **argv)
         return 1;
     }
     for (int i = 1; i < argc; ++i)
-        WantWindowManager |= QByteArray(argv[i]).startsWith("shapeHolds");
+        WantWindowManager |=
+            QByteArray(argv[i]).startsWith("shapeHolds") || QByteArray(argv[i]).startsWith("takenUnder");
     qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display())); // for the window manager
     Server = &x;
     qputenv("QT_SCALE_FACTOR", QByteArray::number(Scale));
