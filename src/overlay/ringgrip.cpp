@@ -4,7 +4,6 @@
 #include "screen/x11.h"
 
 #include <QCoreApplication>
-#include <QSet>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -13,13 +12,6 @@
 namespace overlay {
 
 namespace {
-// Every grip's window: their own restacking must not set the others off.
-QSet<quint32> &GripWindows()
-{
-    static QSet<quint32> windows;
-    return windows;
-}
-
 // The theme's open and closed hand, or the cursor font's nearest.
 xcb_cursor_t LoadCursor(xcb_connection_t *c, std::initializer_list<const char *> names)
 {
@@ -32,6 +24,17 @@ xcb_cursor_t LoadCursor(xcb_connection_t *c, std::initializer_list<const char *>
             break;
     xcb_cursor_context_free(context);
     return cursor;
+}
+
+// Adds to the events this connection takes from the window, Qt's among them.
+void AddEvents(xcb_connection_t *c, xcb_window_t w, quint32 events)
+{
+    xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    if (!a)
+        return;
+    const quint32 mask = a->your_event_mask | events;
+    free(a);
+    xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
 }
 
 constexpr quint32 kGripEvents =
@@ -57,13 +60,12 @@ RingGrip::RingGrip(QWidget *overlay, quint32 window) : QObject(overlay), overlay
     const quint32 values[] = {1, kGripEvents, openCursor_};
     xcb_create_window(c, 0, window_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
-    GripWindows().insert(window_);
-    // The desktop's restacking, added to what Qt and the other grip already take.
-    xcb_get_window_attributes_reply_t *a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr);
-    const quint32 mask = (a ? a->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    free(a);
-    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+    // A window manager's restacking, added to what Qt and KeepAbove already
+    // take. Not the root's substructure nor the overlay's own restacking:
+    // restacked in step with those as openbox started, the grip left openbox
+    // unable to map the next window it managed.
+    stackingAtom_ = screen::XAtom(c, "_NET_CLIENT_LIST_STACKING");
+    AddEvents(c, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
     xcb_flush(c);
     restack_.setSingleShot(true);
     restack_.setInterval(0);
@@ -75,7 +77,6 @@ RingGrip::~RingGrip()
 {
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
-    GripWindows().remove(window_);
 }
 
 void RingGrip::Follow(const QRect &device, const std::vector<Rect> &band, bool shown)
@@ -145,11 +146,19 @@ void RingGrip::Restack()
         at = children[i] == top ? i : at;
         grip = children[i] == window_ ? i : grip;
     }
-    free(t);
-    if (at < 0 || grip == at + 1)
+    if (at < 0 || grip == at + 1) {
+        free(t);
         return;
-    const quint32 values[] = {top, XCB_STACK_MODE_ABOVE};
-    xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    // Directly above the overlay's window: beneath the one above it.
+    if (at + 1 < n) {
+        const quint32 below[] = {children[at + 1], XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, below);
+    } else {
+        const quint32 highest[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, window_, XCB_CONFIG_WINDOW_STACK_MODE, highest);
+    }
+    free(t);
     xcb_flush(c);
 }
 
@@ -159,22 +168,12 @@ bool RingGrip::nativeEventFilter(const QByteArray &type, void *message, qintptr 
         return false;
     const auto *e = static_cast<const xcb_generic_event_t *>(message);
     switch (e->response_type & 0x7f) {
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto *n = static_cast<const xcb_configure_notify_event_t *>(message);
-        if (n->event == root_ && !GripWindows().contains(n->window))
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *p = static_cast<const xcb_property_notify_event_t *>(message);
+        if (p->window == root_ && p->atom == stackingAtom_)
             restack_.start();
         return false;
     }
-    case XCB_MAP_NOTIFY: {
-        const auto *n = static_cast<const xcb_map_notify_event_t *>(message);
-        if (n->event == root_ && !GripWindows().contains(n->window))
-            restack_.start();
-        return false;
-    }
-    case XCB_REPARENT_NOTIFY:
-    case XCB_CIRCULATE_NOTIFY:
-        restack_.start();
-        return false;
     case XCB_BUTTON_PRESS: {
         const auto *b = static_cast<const xcb_button_press_event_t *>(message);
         if (b->event != window_)

@@ -49,6 +49,7 @@ private:
     QWidget *overlay_;
     quint32 window_;
     quint32 root_ = 0;
+    quint32 stackingAtom_ = 0;
     quint32 openCursor_ = 0, closedCursor_ = 0;
     bool mapped_ = false, holding_ = false;
     QRect device_;
