@@ -114,7 +114,9 @@ void RingGrip::Follow(const QRect &device, const std::vector<Rect> &band, bool s
     if (!mapped_) {
         xcb_map_window(c, window_);
         mapped_ = true;
-        Restack();
+        // Once the overlay shown with it is mapped too: a show keys the window
+        // before mapping it.
+        restack_.start();
     }
     xcb_flush(c);
 }
@@ -136,6 +138,14 @@ void RingGrip::Restack()
             break;
         top = parent;
     }
+    // Not while a window manager is still taking the overlay on: it restacks
+    // it once shown, and openbox now and then left a window unshown that was
+    // restacked against meanwhile.
+    xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    if (!viewable)
+        return;
     xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, root_), nullptr);
     if (!t)
         return;
