@@ -117,7 +117,6 @@ void TOverlayForm::ShowRing(TShape *ring, const int *thickness)
     if (!grip_ && (grip_ = overlay::RingGrip::Make(this))) {
         connect(grip_, &overlay::RingGrip::pressed, this, &TOverlayForm::ringPressed);
         connect(grip_, &overlay::RingGrip::dragged, this, &TOverlayForm::ringDragged);
-        connect(grip_, &overlay::RingGrip::released, this, &TOverlayForm::ringReleased);
         connect(grip_, &overlay::RingGrip::wheeled, this, &TOverlayForm::ringWheeled);
     }
 }

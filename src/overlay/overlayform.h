@@ -73,11 +73,11 @@ signals:
     // The window's place or size, or its circle's diameter, changed.
     void circleChanged();
     // The band along the ring, under the pointer: pressed with the left button,
-    // dragged (the pointer's travel since the press, device pixels), released,
-    // and the wheel turned (notches away from the user, and whether Shift was held).
+    // dragged (the pointer's travel since the press, device pixels, until the
+    // release), and the wheel turned (notches away from the user, and whether
+    // Shift was held).
     void ringPressed();
     void ringDragged(int dx, int dy);
-    void ringReleased();
     void ringWheeled(int notches, bool shift);
 
 protected:

@@ -60,10 +60,10 @@ RingGrip::RingGrip(QWidget *overlay, quint32 window) : QObject(overlay), overlay
     const quint32 values[] = {1, kGripEvents, openCursor_};
     xcb_create_window(c, 0, window_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
-    // A window manager's restacking, added to what Qt and KeepAbove already
-    // take. Not the root's substructure nor the overlay's own restacking:
-    // restacked in step with those as openbox started, the grip left openbox
-    // unable to map the next window it managed.
+    // A window manager's restacking shows in its stacking list (added to what
+    // Qt and KeepAbove take of the root). Following the root's substructure, or
+    // each of the overlay's own configure events, instead left a window that
+    // was mapped as openbox started never shown.
     stackingAtom_ = screen::XAtom(c, "_NET_CLIENT_LIST_STACKING");
     AddEvents(c, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
     xcb_flush(c);
@@ -211,10 +211,8 @@ bool RingGrip::nativeEventFilter(const QByteArray &type, void *message, qintptr 
         const auto *b = static_cast<const xcb_button_release_event_t *>(message);
         if (b->event != window_)
             return false;
-        if (b->detail == 1 && holding_) {
+        if (b->detail == 1)
             holding_ = false;
-            emit released();
-        }
         return true;
     }
     default:

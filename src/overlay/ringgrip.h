@@ -28,15 +28,13 @@ public:
     // Where the overlay's window is (device pixels of the X screen) and its band
     // in them; an empty band or `shown` false takes the grip away.
     void Follow(const QRect &device, const std::vector<Rect> &band, bool shown);
-    bool Holding() const { return holding_; }
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override;
 
 signals:
     void pressed();
-    // The pointer's travel since the press, in device pixels.
+    // The pointer's travel since the press, in device pixels, until the release.
     void dragged(int dx, int dy);
-    void released();
     // Wheel notches away from the user (positive) or toward, and whether Shift was held.
     void wheeled(int notches, bool shift);
 
