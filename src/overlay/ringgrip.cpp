@@ -84,8 +84,8 @@ void RingGrip::Follow(const QRect &device, const std::vector<Rect> &band, bool s
     xcb_connection_t *c = screen::XConnection();
     if (!c)
         return;
-    shown = shown && !band.empty() && device.isValid();
-    if (!shown) {
+    shown_ = shown && !band.empty() && device.isValid();
+    if (!shown_) {
         if (mapped_)
             xcb_unmap_window(c, window_);
         mapped_ = false;
@@ -111,20 +111,16 @@ void RingGrip::Follow(const QRect &device, const std::vector<Rect> &band, bool s
         SetInputShape(window_, region);
         band_ = region;
     }
-    if (!mapped_) {
-        xcb_map_window(c, window_);
-        mapped_ = true;
-        // Once the overlay shown with it is mapped too: a show keys the window
-        // before mapping it.
+    // Mapped once the overlay is: a show keys the window before mapping it.
+    if (!mapped_)
         restack_.start();
-    }
     xcb_flush(c);
 }
 
 void RingGrip::Restack()
 {
     xcb_connection_t *c = screen::XConnection();
-    if (!c || !mapped_ || !overlay_->windowHandle())
+    if (!c || !shown_ || !overlay_->windowHandle())
         return;
     // The overlay's top-level window: its own, or the frame a window manager put it in.
     xcb_window_t top = xcb_window_t(overlay_->windowHandle()->winId());
@@ -138,9 +134,9 @@ void RingGrip::Restack()
             break;
         top = parent;
     }
-    // Not while a window manager is still taking the overlay on: it restacks
-    // it once shown, and openbox now and then left a window unshown that was
-    // restacked against meanwhile.
+    // Not while a window manager is still taking the overlay on (its stacking
+    // list changes once it is shown): a grip mapped or restacked meanwhile now
+    // and then left openbox never showing the overlay.
     xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
     const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
     free(a);
@@ -156,8 +152,14 @@ void RingGrip::Restack()
         at = children[i] == top ? i : at;
         grip = children[i] == window_ ? i : grip;
     }
+    if (!mapped_) {
+        xcb_map_window(c, window_); // on top, until placed
+        mapped_ = true;
+        grip = -1;
+    }
     if (at < 0 || grip == at + 1) {
         free(t);
+        xcb_flush(c);
         return;
     }
     // Directly above the overlay's window: beneath the one above it.
@@ -178,6 +180,12 @@ bool RingGrip::nativeEventFilter(const QByteArray &type, void *message, qintptr 
         return false;
     const auto *e = static_cast<const xcb_generic_event_t *>(message);
     switch (e->response_type & 0x7f) {
+    case XCB_MAP_NOTIFY:
+        // Qt's own notice that the overlay is mapped.
+        if (!mapped_ && overlay_->windowHandle() &&
+            static_cast<const xcb_map_notify_event_t *>(message)->window == quint32(overlay_->windowHandle()->winId()))
+            restack_.start();
+        return false;
     case XCB_PROPERTY_NOTIFY: {
         const auto *p = static_cast<const xcb_property_notify_event_t *>(message);
         if (p->window == root_ && p->atom == stackingAtom_)

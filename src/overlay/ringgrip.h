@@ -49,7 +49,7 @@ private:
     quint32 root_ = 0;
     quint32 stackingAtom_ = 0;
     quint32 openCursor_ = 0, closedCursor_ = 0;
-    bool mapped_ = false, holding_ = false;
+    bool shown_ = false, mapped_ = false, holding_ = false;
     QRect device_;
     QRegion band_;
     QPoint pressedAt_;
