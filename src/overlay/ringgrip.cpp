@@ -153,9 +153,8 @@ void RingGrip::Restack()
         grip = children[i] == window_ ? i : grip;
     }
     if (!mapped_) {
-        xcb_map_window(c, window_); // on top, until placed
+        xcb_map_window(c, window_); // where it stands among the root's children, as yet
         mapped_ = true;
-        grip = -1;
     }
     if (at < 0 || grip == at + 1) {
         free(t);
