@@ -36,6 +36,16 @@ bool WindowManagerUp()
     return up;
 }
 
+// Whether the window manager has taken the window on: it lists it among its clients.
+bool Managed(const QWidget *w)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    xprop.waitForFinished(5000);
+    const QByteArray id = "0x" + QByteArray::number(qulonglong(w->windowHandle()->winId()), 16);
+    return xprop.readAll().contains(id);
+}
+
 QColor At(const QImage &img, QPoint p)
 {
     return img.pixelColor(p);
@@ -161,6 +171,10 @@ void TstOverlayE2E::stayOnTopAboveAWindowRaisedLater()
     Form2->cbHideMeasure->setChecked(true);
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
     QVERIFY(WindowManagerUp());
+    // Starting, the window manager takes on the windows already there; one
+    // mapped before it was done with them (and the circles' bands restacked
+    // meanwhile) was left unshown.
+    QTRY_VERIFY_WITH_TIMEOUT(Managed(MainForm) && Managed(Form2), 20000);
     const QPoint c = BaseCentre();
     // Without the option a program raised later covers the ring.
     Plain later(kLater, QRect(c.x() - 150, c.y() - 150, 300, 300));

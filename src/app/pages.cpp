@@ -162,12 +162,15 @@ void TForm2::cbExtraChange(QObject *)
     }
 }
 
+void TForm2::MakeStayOnTopKeeper()
+{
+    keepAbove_ = new overlay::KeepAbove(this, {MainForm, this, MeasureForm, CompareForm, CrossForm});
+}
+
 void TForm2::CheckBox1Change(QObject *)
 {
     const bool onTop = MainForm->windowHandle() && (MainForm->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     const QList<QWidget *> windows{MainForm, this, MeasureForm, CompareForm, CrossForm};
-    if (!keepAbove_)
-        keepAbove_ = new overlay::KeepAbove(this, windows);
     // Before the styles change: openbox sets a window's layer when its style
     // changes, and the window must no longer belong to a full-screen one then.
     keepAbove_->SetOn(!onTop);

@@ -41,8 +41,11 @@ public:
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::WindowStateChange:
-            if (ShapeIsCurrent(window_) && Cut() != window_->property(kCutProperty).toRect())
+            if (ShapeIsCurrent(window_) && Cut() != window_->property(kCutProperty).toRect()) {
                 SetMask(window_, KeyRegion(window_));
+                if (auto *overlay = qobject_cast<TOverlayForm *>(window_))
+                    overlay->FollowGrip();
+            }
             break;
         default:
             break;
@@ -79,7 +82,8 @@ const Beneath *BeneathOf(const QWidget *window)
 // several requests: the first sets the shape, the others add to it. Each stays
 // within the core request length: the X server took a longer one (sent as a
 // big request) as an empty shape.
-void SendShape(xcb_connection_t *c, xcb_window_t window, const QRegion &shape)
+void SendShape(xcb_connection_t *c, xcb_window_t window, const QRegion &shape,
+               xcb_shape_kind_t kind = XCB_SHAPE_SK_BOUNDING)
 {
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(size_t(shape.rectCount()));
@@ -89,7 +93,7 @@ void SendShape(xcb_connection_t *c, xcb_window_t window, const QRegion &shape)
     const size_t perRequest =
         (size_t(xcb_get_setup(c)->maximum_request_length) * 4 - kHeaderBytes) / sizeof(xcb_rectangle_t);
     for (size_t i = 0; i < rects.size(); i += perRequest)
-        xcb_shape_rectangles(c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING,
+        xcb_shape_rectangles(c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, kind,
                              XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, quint32(std::min(perRequest, rects.size() - i)),
                              rects.data() + i);
 }
@@ -134,6 +138,17 @@ void SetMask(QWidget *window, const QRegion &device)
 void KeepBeneath(QWidget *window, QWidget *owner)
 {
     new Beneath(window, owner);
+}
+
+void SetInputShape(quint32 window, const QRegion &device)
+{
+    if (xcb_connection_t *c = screen::XConnection())
+        SendShape(c, xcb_window_t(window), device.isEmpty() ? QRegion(-1, -1, 1, 1) : device, XCB_SHAPE_SK_INPUT);
+}
+
+QRect OwnerCut(const QWidget *window)
+{
+    return window->property(kCutProperty).toRect();
 }
 
 bool ShapeIsCurrent(const QWidget *window)

@@ -18,6 +18,10 @@ void SetMask(QWidget *window, const QRegion &device);
 // manager stacks: the owner's frame is cut out of every shape the window is
 // given, and the shape follows the two windows' moves and the owner's size.
 void KeepBeneath(QWidget *window, QWidget *owner);
+// The input shape of an X window of our own (device pixels): where it takes the pointer.
+void SetInputShape(quint32 window, const QRegion &device);
+// The part of the window's shape KeepBeneath cuts out now (device pixels of the window).
+QRect OwnerCut(const QWidget *window);
 // Whether the window's native window now is the one SetMask last shaped.
 bool ShapeIsCurrent(const QWidget *window);
 
