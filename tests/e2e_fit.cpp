@@ -196,6 +196,14 @@ void TstFitE2E::discAndStarPair()
     Form2->MoveCircleByKey(overlay::Direction::Left, 1);
     QCOMPARE(Form2->lblFitResult->text(), baseLine);
     QVERIFY(std::fabs(double(MeasuredAngle) - 31.0 / 60 * 101 / fittedDiameter) < 31.0 / 60 * 0.0001);
+    // Taken by its ring, the base circle is selected and keeps its fit until
+    // the drag moves it.
+    Form2->RingMouseDown(kBaseCircle);
+    QVERIFY(BaseSelected);
+    Form2->RingMouseMove(kBaseCircle, 0, 0);
+    QCOMPARE(Form2->lblFitResult->text(), baseLine);
+    Form2->RingMouseMove(kBaseCircle, 0, 2);
+    QCOMPARE(Form2->lblFitResult->text(), QString());
     // Clear drops every fit and the target.
     Form2->btnClearClick(Form2->btnClear);
     QCOMPARE(Form2->lblFitResult->text(), QString());

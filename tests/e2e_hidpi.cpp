@@ -219,6 +219,40 @@ void MinimiseAndRestore()
     QTRY_VERIFY(MeasureForm->isVisible());
 }
 
+// A point on the screen (device pixels) `outside` logical pixels beyond the
+// left rim of the overlay's ring, on its horizontal through the centre.
+QPoint BesideLeftRim(const TOverlayForm *w, int outside)
+{
+    const overlay::DeviceRing ring = w->RingLayout();
+    return DeviceSquare(w).topLeft() + QPoint(ring.centreX - ring.diameter / 2 - Dev(outside), ring.centreY);
+}
+
+QStringList At(QPoint p)
+{
+    return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
+}
+
+// Presses the left button at `from`, moves the pointer by `travel` (device
+// pixels) in two steps and lets go.
+bool Drag(QPoint from, QPoint travel)
+{
+    QGuiApplication::sync(); // the X server has what the program asked of it
+    return XDoTool(At(from) + QStringList{"mousedown", "1"} + At(from + travel / 2) + At(from + travel) +
+                   QStringList{"mouseup", "1"});
+}
+
+bool Wheel(QPoint at, int button, bool shift = false)
+{
+    QGuiApplication::sync();
+    QStringList args = At(at);
+    if (shift)
+        args << "keydown" << "shift";
+    args << "click" << QString::number(button);
+    if (shift)
+        args << "keyup" << "shift";
+    return XDoTool(args);
+}
+
 bool ForThisProcess(double scale)
 {
     return std::fabs(scale - Scale) < 1e-9;
@@ -240,6 +274,12 @@ private slots:
     void shapeHoldsWithStayOnTopLater();
     void ringInOnePiece_data() { ScaleRows({"1", "1.5", "2"}); }
     void ringInOnePiece();
+    void dragByTheRing_data() { ScaleRows({"1", "2"}); }
+    void dragByTheRing();
+    void wheelOverTheRing_data() { ScaleRows({"1", "2"}); }
+    void wheelOverTheRing();
+    void takenUnderAWindowManager_data() { ScaleRows({"1", "2"}); }
+    void takenUnderAWindowManager();
 
 private:
     Plain *beneath_ = nullptr;
@@ -425,6 +465,103 @@ void TstHiDpiE2E::ringInOnePiece()
     }
 }
 
+// Either circle is taken by a band along its ring, also a few pixels beside its
+// ink, and goes with the pointer; the inside stays click-through.
+void TstHiDpiE2E::dragByTheRing()
+{
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
+    Form2->RadioGroup2->SetItemIndex(1);
+    // Three logical pixels outside the red ring: only the band takes it there.
+    const QPoint base(MainForm->Left, MainForm->Top);
+    QVERIFY(Drag(BesideLeftRim(MainForm, 3), QPoint(Dev(150), Dev(-60))));
+    QTRY_COMPARE_WITH_TIMEOUT(QPoint(MainForm->Left, MainForm->Top), base + QPoint(150, -60), 20000);
+    QCOMPARE(Form2->RadioGroup2->ItemIndex(), 0); // grabbing it selected it
+    QCOMPARE(beneath_->presses, 0);
+    // The measure circle, inside its own ring; the comparison overlay goes with it.
+    const QPoint measure(MeasureForm->Left, MeasureForm->Top);
+    QVERIFY(Drag(BesideLeftRim(MeasureForm, -2), QPoint(Dev(-40), Dev(25))));
+    QTRY_COMPARE_WITH_TIMEOUT(QPoint(MeasureForm->Left, MeasureForm->Top), measure + QPoint(-40, 25), 20000);
+    QCOMPARE(Form2->RadioGroup2->ItemIndex(), 1);
+    QCOMPARE(QPoint(CompareForm->Left, CompareForm->Top), QPoint(MeasureForm->Left, MeasureForm->Top));
+    QCOMPARE(QPoint(MainForm->Left, MainForm->Top), base + QPoint(150, -60));
+    // Inside the moved base circle and well beside its ring, clicks reach the window beneath.
+    const QRect square = DeviceSquare(MainForm);
+    QGuiApplication::sync();
+    QVERIFY(XDoTool(At(square.center()) + QStringList{"click", "1"}));
+    QTRY_COMPARE_WITH_TIMEOUT(beneath_->presses, 1, 20000);
+    QVERIFY(XDoTool(At(BesideLeftRim(MainForm, 12)) + QStringList{"click", "1"}));
+    QTRY_COMPARE_WITH_TIMEOUT(beneath_->presses, 2, 20000);
+    QCOMPARE(QPoint(MainForm->Left, MainForm->Top), base + QPoint(150, -60));
+}
+
+// The wheel over a ring sizes that circle through the bars: a fine step a
+// notch, a coarse one with Shift.
+void TstHiDpiE2E::wheelOverTheRing()
+{
+    Form2->TabControl1->setCurrentIndex(1);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QVERIFY(QTest::qWaitForWindowExposed(MeasureForm));
+    QCOMPARE(MainForm->shpBase->width(), 190);
+    const QPoint onBase = BesideLeftRim(MainForm, 2);
+    QVERIFY(Wheel(onBase, 4));
+    QTRY_COMPARE_WITH_TIMEOUT(MainForm->shpBase->width(), 191, 20000);
+    QCOMPARE(Form2->TrackBar1->value(), 1);
+    QVERIFY(Wheel(onBase, 5));
+    QVERIFY(Wheel(onBase, 5));
+    QTRY_COMPARE_WITH_TIMEOUT(MainForm->shpBase->width(), 189, 20000);
+    QVERIFY(Wheel(onBase, 4, true));
+    QTRY_COMPARE_WITH_TIMEOUT(MainForm->shpBase->width(), 200, 20000);
+    QCOMPARE(Form2->TrackBar3->value(), 21);
+    QCOMPARE(Form2->TrackBar1->value(), 0);
+    // Over the measure ring: that circle is selected and sized, the base one stays.
+    Form2->RadioGroup2->SetItemIndex(1);
+    Form2->RadioGroup2->SetItemIndex(0);
+    QVERIFY(Wheel(BesideLeftRim(MeasureForm, 0), 5));
+    QTRY_COMPARE_WITH_TIMEOUT(MeasureForm->ShpMeasure1->width(), 94, 20000);
+    QCOMPARE(Form2->RadioGroup2->ItemIndex(), 1);
+    QCOMPARE(MainForm->shpBase->width(), 200);
+    QCOMPARE(beneath_->presses, 0);
+}
+
+// Under a window manager the band stays with its ring in the stacking order:
+// a window raised over the ring takes the pointer there, until "Stay on top".
+void TstHiDpiE2E::takenUnderAWindowManager()
+{
+    Form2->TabControl1->setCurrentIndex(1);
+    Form2->cbHideMeasure->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    const QPoint base(MainForm->Left, MainForm->Top);
+    QVERIFY(Drag(BesideLeftRim(MainForm, 3), QPoint(Dev(-100), Dev(40))));
+    QTRY_COMPARE_WITH_TIMEOUT(QPoint(MainForm->Left, MainForm->Top), base + QPoint(-100, 40), 20000);
+    // Another program's window raised over the ring's left side.
+    const QPoint rim = BesideLeftRim(MainForm, 3);
+    Plain over(QColor(0, 255, 255));
+    over.setGeometry(QRect(QPoint(int(rim.x() / Scale) - 60, int(rim.y() / Scale) - 60), QSize(120, 120)));
+    over.show();
+    over.raise();
+    over.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&over, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(rim + QPoint(Dev(3), 0)) ==
+            QColor(0, 255, 255),
+        20000);
+    QVERIFY(Drag(rim, QPoint(Dev(30), 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(over.presses, 1, 20000);
+    QCOMPARE(QPoint(MainForm->Left, MainForm->Top), base + QPoint(-100, 40));
+    // Above it, the ring is taken again.
+    Form2->CheckBox1->setChecked(true);
+    over.raise();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(rim + QPoint(Dev(3), 0)) ==
+            QColor(255, 0, 0),
+        20000);
+    QVERIFY(Drag(rim, QPoint(Dev(30), 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(QPoint(MainForm->Left, MainForm->Top), base + QPoint(-70, 40), 20000);
+    QCOMPARE(over.presses, 1);
+}
+
 int main(int argc, char **argv)
 {
     Scale = testutil::RowScale(argc, argv);
@@ -434,7 +571,8 @@ int main(int argc, char **argv)
         return 1;
     }
     for (int i = 1; i < argc; ++i)
-        WantWindowManager |= QByteArray(argv[i]).startsWith("shapeHolds");
+        WantWindowManager |=
+            QByteArray(argv[i]).startsWith("shapeHolds") || QByteArray(argv[i]).startsWith("takenUnder");
     qputenv("DISPLAY", QByteArray(":") + QByteArray::number(x.Display())); // for the window manager
     Server = &x;
     qputenv("QT_SCALE_FACTOR", QByteArray::number(Scale));

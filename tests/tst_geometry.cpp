@@ -16,6 +16,10 @@ private slots:
     void moveStep();
     void spokes_data();
     void spokes();
+    void dragPlace_data();
+    void dragPlace();
+    void gripBand_data();
+    void gripBand();
 };
 
 void TstGeometry::overlaySquareAndLimits_data()
@@ -127,6 +131,109 @@ void TstGeometry::spokes()
     const Offset o = SpokeOffset(radius, i);
     QTEST(o.dx, "dx");
     QTEST(o.dy, "dy");
+}
+
+void TstGeometry::dragPlace_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("newLeft");
+    QTest::addColumn<int>("newTop");
+    // Limits of 1920 × 1080: top -918 … 1026, left -486 … 1434.
+    QTest::newRow("no travel") << 474 << 54 << 0 << 0 << 1.0 << 474 << 54;
+    QTest::newRow("by the travel") << 474 << 54 << 250 << -40 << 1.0 << 724 << 14;
+    QTest::newRow("half the device travel at 2") << 474 << 54 << 250 << -41 << 2.0 << 599 << 33;
+    QTest::newRow("one device pixel at 2: the nearest logical") << 474 << 54 << 1 << 3 << 2.0 << 475 << 56;
+    QTest::newRow("at 1.5") << 474 << 54 << 100 << -100 << 1.5 << 541 << -13;
+    QTest::newRow("stops at the right limit") << 474 << 54 << 5000 << 0 << 1.0 << 1434 << 54;
+    QTest::newRow("stops at the left limit") << 474 << 54 << -5000 << 0 << 1.0 << -486 << 54;
+    QTest::newRow("stops at the top limit") << 474 << 54 << 0 << -5000 << 2.0 << 474 << -918;
+    QTest::newRow("stops at the bottom limit") << 474 << 54 << 0 << 5000 << 1.0 << 474 << 1026;
+    QTest::newRow("back from the limit") << 1434 << -918 << -10 << 10 << 1.0 << 1424 << -908;
+    // A place outside the limits (the screen changed) is kept, never pushed farther out.
+    QTest::newRow("outside: no farther out") << 1500 << 54 << 30 << 0 << 1.0 << 1500 << 54;
+    QTest::newRow("outside: back in") << 1500 << 54 << -30 << 0 << 1.0 << 1470 << 54;
+}
+
+void TstGeometry::dragPlace()
+{
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    QFETCH(double, ratio);
+    const Limits limits = MovementLimits(OverlayRect(1920, 1080), {0, 0, 1920, 1080});
+    const Place p = DragPlace(left, top, dx, dy, ratio, limits);
+    QTEST(p.left, "newLeft");
+    QTEST(p.top, "newTop");
+}
+
+void TstGeometry::gripBand_data()
+{
+    QTest::addColumn<int>("diameter");
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("across"); // the band's pixels on a radius, 0 for none
+    QTest::newRow("190 at 1") << 190 << 1 << 1.0 << 9;       // the ring, 4 either side
+    QTest::newRow("95 at 1, odd") << 95 << 1 << 1.0 << 9;
+    QTest::newRow("190 at 2") << 190 << 1 << 2.0 << 18;      // a pen of 2, 8 either side
+    QTest::newRow("190 at 1.25") << 190 << 1 << 1.25 << 11; // pen 1, 5 either side
+    QTest::newRow("952 at 3") << 952 << 1 << 3.0 << 27;
+    QTest::newRow("thick pen at 1") << 190 << 3 << 1.0 << 11;
+    QTest::newRow("small circle: a disc") << 10 << 1 << 1.0 << 9;
+    QTest::newRow("no circle") << 0 << 1 << 1.0 << 0;
+    QTest::newRow("no pen") << 190 << 0 << 1.0 << 0;
+}
+
+// The band holds the ring's pixels on every axis and reaches a few pixels
+// either side, at least kMinGripWidth across; its runs are exactly its pixels.
+void TstGeometry::gripBand()
+{
+    QFETCH(int, diameter);
+    QFETCH(int, pen);
+    QFETCH(double, ratio);
+    QFETCH(int, across);
+    const int window = ToDevice(1000, ratio);
+    DeviceRing ring = RingInDevicePixels(1000, 1000, diameter, 1, 1, ratio);
+    ring.penWidth = pen == 1 ? ring.penWidth : pen;
+    const GripBand band = RingGripBand(ring, ratio);
+    const int r = ring.diameter / 2;
+    // The ring's square spans [centre - r, centre - r + diameter - 1].
+    const int first = ring.centreX - r, last = first + ring.diameter - 1;
+    const int y = ring.centreY - r + (ring.diameter - 1) / 2;
+    int right = 0, left = 0;
+    for (int x = 0; x < window; ++x) {
+        right += x > band.centreX && InGripBand(band, x, y);
+        left += x < band.centreX && InGripBand(band, x, y);
+    }
+    QCOMPARE(right, across);
+    QCOMPARE(left, across);
+    if (across == 0)
+        return;
+    QVERIFY(across >= kMinGripWidth);
+    // The ring's own pixels, its pen wide, inside each edge of its square.
+    for (int i = 0; i < ring.penWidth; ++i) {
+        QVERIFY(InGripBand(band, first + i, y));
+        QVERIFY(InGripBand(band, last - i, y));
+    }
+    // The centre of a large ring stays see-through; a small one is taken whole.
+    QCOMPARE(InGripBand(band, ring.centreX, ring.centreY), ring.diameter < 20);
+    std::vector<Rect> runs = GripRuns(band, window, window);
+    long inRuns = 0;
+    for (const Rect &run : runs) {
+        QCOMPARE(run.height, 1);
+        for (int x = run.left; x < run.left + run.width; ++x)
+            QVERIFY(InGripBand(band, x, run.top));
+        inRuns += run.width;
+    }
+    long inBand = 0;
+    for (int yy = 0; yy < window; ++yy)
+        for (int x = 0; x < window; ++x)
+            inBand += InGripBand(band, x, yy);
+    QCOMPARE(inRuns, inBand);
 }
 
 QTEST_APPLESS_MAIN(TstGeometry)

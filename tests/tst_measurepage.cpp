@@ -65,6 +65,11 @@ private slots:
     void negativeBaseAngleGivesNoReading();
     void copyOnlyAnAngleInRange();
     void copyToCalculate();
+    void takenByTheRing_data();
+    void takenByTheRing();
+    void wheelOverTheRing_data();
+    void wheelOverTheRing();
+    void wheelRefusedGoesBack();
 };
 
 void TstMeasurePage::layout()
@@ -558,6 +563,111 @@ void TstMeasurePage::copyToCalculate()
     QCOMPARE(Form2->edDeg->text(), QStringLiteral("0"));
     QCOMPARE(Form2->edMin->text(), QStringLiteral("0"));
     QCOMPARE(Form2->edSec->text(), QStringLiteral("0.0"));
+}
+
+void TstMeasurePage::takenByTheRing_data()
+{
+    QTest::addColumn<int>("circle");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("travel"); // device pixels, here as many as logical ones
+    QTest::addColumn<QPoint>("to");
+    // The offscreen screen is 800 × 800: limits top -680 … 760, left -360 … 440.
+    QTest::newRow("base") << int(kBaseCircle) << QPoint(130, 30) << QPoint(120, -30) << QPoint(250, 0);
+    QTest::newRow("measure") << int(kMeasureCircle) << QPoint(130, 30) << QPoint(-75, 200) << QPoint(55, 230);
+    QTest::newRow("base stops at the right limit") << int(kBaseCircle) << QPoint(400, 30) << QPoint(100, 3)
+                                                   << QPoint(440, 33);
+    QTest::newRow("measure stops at the top limit") << int(kMeasureCircle) << QPoint(130, -600) << QPoint(0, -200)
+                                                    << QPoint(130, -680);
+}
+
+// Taken by its ring, a circle is selected and follows the pointer's travel
+// since the press (each move from the press, not from the last move), within
+// the limits; the comparison overlay goes with the measure circle.
+void TstMeasurePage::takenByTheRing()
+{
+    QFETCH(int, circle);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, travel);
+    QFETCH(QPoint, to);
+    ShowMeasurePage();
+    Form2->RadioGroup2->SetItemIndex(1 - circle);
+    TOverlayForm *taken = MainForm->CircleOverlay(circle);
+    TOverlayForm *other = MainForm->CircleOverlay(1 - circle);
+    taken->SetPlace(from.x(), from.y());
+    CompareForm->SetPlace(MeasureForm->Left, MeasureForm->Top);
+    const QPoint otherAt(other->Left, other->Top);
+    Form2->RingMouseDown(circle);
+    QCOMPARE(Form2->RadioGroup2->ItemIndex(), circle);
+    QCOMPARE(BaseSelected, circle == kBaseCircle);
+    QCOMPARE(QPoint(taken->Left, taken->Top), from);
+    Form2->RingMouseMove(circle, travel.x() / 2, travel.y() / 2);
+    Form2->RingMouseMove(circle, travel.x(), travel.y());
+    QCOMPARE(QPoint(taken->Left, taken->Top), to);
+    QCOMPARE(taken->pos(), to);
+    QCOMPARE(QPoint(other->Left, other->Top), otherAt);
+    QCOMPARE(QPoint(CompareForm->Left, CompareForm->Top), QPoint(MeasureForm->Left, MeasureForm->Top));
+    // Back where it was taken: the pointer's travel is 0 again.
+    Form2->RingMouseMove(circle, 0, 0);
+    QCOMPARE(QPoint(taken->Left, taken->Top), from);
+}
+
+void TstMeasurePage::wheelOverTheRing_data()
+{
+    QTest::addColumn<int>("circle");
+    QTest::addColumn<int>("notches");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<int>("diameter");
+    QTest::addColumn<int>("coarse");
+    QTest::addColumn<int>("fine");
+    // At start the base circle is 190 (coarse 20), the measure circle 95 (coarse 10) once selected.
+    QTest::newRow("base, a fine step up") << int(kBaseCircle) << 1 << false << 191 << 20 << 1;
+    QTest::newRow("base, a fine step down") << int(kBaseCircle) << -1 << false << 189 << 20 << -1;
+    QTest::newRow("base, a coarse step with Shift") << int(kBaseCircle) << 1 << true << 200 << 21 << 0;
+    QTest::newRow("measure, a fine step up") << int(kMeasureCircle) << 1 << false << 96 << 10 << 1;
+    QTest::newRow("measure, a coarse step down") << int(kMeasureCircle) << -1 << true << 85 << 9 << 0;
+}
+
+// The wheel over a ring selects that circle and moves its bar by a step, as the bar would.
+void TstMeasurePage::wheelOverTheRing()
+{
+    QFETCH(int, circle);
+    QFETCH(int, notches);
+    QFETCH(bool, shift);
+    ShowMeasurePage();
+    Form2->RadioGroup2->SetItemIndex(1);
+    Form2->RadioGroup2->SetItemIndex(0);
+    Form2->TrackBar1->setValue(0);
+    const TShape *other = circle == kBaseCircle ? Measure() : Base();
+    const int otherSize = other->width();
+    Form2->RingMouseWheel(circle, notches, shift);
+    QCOMPARE(Form2->RadioGroup2->ItemIndex(), circle);
+    QTEST((circle == kBaseCircle ? Base() : Measure())->width(), "diameter");
+    QTEST(Form2->TrackBar3->value(), "coarse");
+    QTEST(Form2->TrackBar1->value(), "fine");
+    QTEST(SelectedCircleState().coarse, "coarse");
+    QTEST(SelectedCircleState().fine, "fine");
+    QCOMPARE(other->width(), otherSize);
+}
+
+// A step of the wheel that the measured angle refuses goes back to where the
+// wheel started, whatever an earlier press on a bar left.
+void TstMeasurePage::wheelRefusedGoesBack()
+{
+    MessageLog log;
+    ShowMeasurePage();
+    SetBaseAngle(QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("0"));
+    Form2->RadioGroup2->Item(1)->click();
+    Drag(Form2->TrackBar3, 5);
+    Form2->TrackBar3->setValue(89);
+    Form2->TrackBar1->setValue(4);
+    QCOMPARE(Measure()->width(), 851);
+    const QString shown = Form2->lblMeasuredAngle->text();
+    Form2->RingMouseWheel(kMeasureCircle, 1, true);
+    QCOMPARE(Form2->TrackBar3->value(), 89);
+    QCOMPARE(Form2->TrackBar1->value(), 4);
+    QCOMPARE(Measure()->width(), 851);
+    QCOMPARE(Form2->lblMeasuredAngle->text(), shown);
+    QCOMPARE(log.texts, QStringList());
 }
 
 QTEST_MAIN(TstMeasurePage)

@@ -3,6 +3,7 @@
 
 #include "overlay/geometry.h"
 #include "overlay/overlayform.h"
+#include "overlay/ringraster.h"
 #include "regional.h"
 #include "testutil.h"
 
@@ -59,6 +60,8 @@ private slots:
     void timersStepWithinLimits();
     void measureStepCarriesComparison();
     void heldArrowMovesAtTheSpeed();
+    void bandHoldsTheRing_data();
+    void bandHoldsTheRing();
 };
 
 namespace {
@@ -296,6 +299,41 @@ void TstOverlayWindows::heldArrowMovesAtTheSpeed()
 
 // The screen size comes from the test's name: the offscreen platform reads it
 // from a configuration file.
+void TstOverlayWindows::bandHoldsTheRing_data()
+{
+    QTest::addColumn<int>("diameter");
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<double>("ratio");
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
+        for (const int diameter : {5, 95, 190, 281, 952})
+            for (const int pen : {1, 3})
+                QTest::addRow("%d px, pen %d, at %g", diameter, pen, ratio) << diameter << pen << ratio;
+}
+
+// Every pixel of the ring lies in the band that takes the pointer, at any
+// size, pen width and scale.
+void TstOverlayWindows::bandHoldsTheRing()
+{
+    QFETCH(int, diameter);
+    QFETCH(int, pen);
+    QFETCH(double, ratio);
+    const overlay::DeviceRing ring = overlay::RingInDevicePixels(1000, 1000, diameter, pen, 1, ratio);
+    const overlay::GripBand band = overlay::RingGripBand(ring, ratio);
+    QRegion taken;
+    for (const overlay::Rect &r : overlay::GripRuns(band, ring.windowWidth, ring.windowHeight))
+        taken += QRect(r.left, r.top, r.width, r.height);
+    // The ring without its ticks, which reach in to 90 % of the radius.
+    overlay::DeviceRing alone = ring;
+    alone.tickWidth = 0;
+    const QRegion ink = overlay::RingRegion(alone);
+    QVERIFY(!ink.isEmpty());
+    const QRegion missed = ink - taken;
+    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("%1 ring pixels outside the band, first at %2, %3")
+                                              .arg(missed.rectCount())
+                                              .arg(missed.boundingRect().x())
+                                              .arg(missed.boundingRect().y())));
+}
+
 int main(int argc, char *argv[])
 {
     QSize screen(1920, 1080);

@@ -201,6 +201,7 @@ void CreateWindows()
     for (QWidget *circle : std::initializer_list<QWidget *>{MainForm->shpBase, MeasureForm->ShpMeasure1})
         OnEvent(circle, QEvent::Resize, [](QEvent *) { Form2->ShowCircleSizes(); });
     Form2->ShowCircleSizes();
+    Form2->WireRings();
     // A fit holds until its circle is moved or resized in any way.
     QObject::connect(MainForm, &TOverlayForm::circleChanged, Form2, [] { Guard([] { Form2->DropFit(kBaseCircle); }); });
     QObject::connect(MeasureForm, &TOverlayForm::circleChanged, Form2,

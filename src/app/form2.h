@@ -187,6 +187,14 @@ public:
     void btnCopyReadingClick(QObject *Sender);
     // Alt+arrow on the Measure page: steps movement steps of the selected circle.
     void MoveCircleByKey(overlay::Direction direction, int steps);
+    // A circle (kBaseCircle, kMeasureCircle) taken by its ring: the press selects
+    // it, the drag moves it by the pointer's travel since the press (device
+    // pixels), the wheel sizes it a fine step a notch, a coarse one with Shift.
+    void RingMouseDown(int Circle);
+    void RingMouseMove(int Circle, int DX, int DY);
+    void RingMouseWheel(int Circle, int Notches, bool Coarse);
+    // The overlays' rings to the handlers above, once the overlays exist.
+    void WireRings();
     void edDeg1Enter(QObject *Sender);
     void edDeg1Click(QObject *Sender);
     void edDeg1Change(QObject *Sender);
@@ -412,6 +420,7 @@ private:
     // While a circle is selected the bars pass through other sizes: the fits
     // wait (DropFit) and then hold when their circles end where they were.
     bool fitsWait_ = false;
+    overlay::Place ringFrom_; // where the circle taken by its ring was at the press
     // What each circle fits to (cbFitTarget's index): each keeps its own.
     std::array<int, 2> fitTargets_{};
     // The fit under way: which circle, which target, where it was and what is read.

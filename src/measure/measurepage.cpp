@@ -538,6 +538,42 @@ void TForm2::MoveCircleByKey(overlay::Direction direction, int steps)
     }
 }
 
+void TForm2::WireRings()
+{
+    for (const int circle : {kBaseCircle, kMeasureCircle}) {
+        TOverlayForm *w = MainForm->CircleOverlay(circle);
+        connect(w, &TOverlayForm::ringPressed, this, [this, circle] { Guard([=, this] { RingMouseDown(circle); }); });
+        connect(w, &TOverlayForm::ringDragged, this,
+                [this, circle](int dx, int dy) { Guard([=, this] { RingMouseMove(circle, dx, dy); }); });
+        connect(w, &TOverlayForm::ringWheeled, this, [this, circle](int notches, bool shift) {
+            Guard([=, this] { RingMouseWheel(circle, notches, shift); });
+        });
+    }
+}
+
+void TForm2::RingMouseDown(int Circle)
+{
+    RadioGroup2->SetItemIndex(Circle);
+    const TOverlayForm *w = MainForm->CircleOverlay(Circle);
+    ringFrom_ = {w->Left, w->Top};
+}
+
+void TForm2::RingMouseMove(int Circle, int DX, int DY)
+{
+    const overlay::Place to = overlay::DragPlace(ringFrom_.left, ringFrom_.top, DX, DY,
+                                                 MainForm->CircleOverlay(Circle)->devicePixelRatioF(),
+                                                 MainForm->MovementLimits());
+    MainForm->PlaceCircleAt(Circle, to.left, to.top);
+}
+
+void TForm2::RingMouseWheel(int Circle, int Notches, bool Coarse)
+{
+    RadioGroup2->SetItemIndex(Circle);
+    RememberBarPositions();
+    QSlider *bar = Coarse ? TrackBar3 : TrackBar1;
+    bar->setValue(bar->value() + Notches);
+}
+
 void TForm2::Button2Click(QObject *)
 {
     // After a refusal MeasuredAngle may still hold an angle of the Calculate

@@ -62,6 +62,15 @@ void MoveStep(int &left, int &top, Direction direction, const Limits &l)
     }
 }
 
+Place DragPlace(int left, int top, int dx, int dy, double dpr, const Limits &l)
+{
+    const auto along = [dpr](int from, int travel, int lo, int hi) {
+        const int to = from + int(std::lround(travel / dpr));
+        return std::clamp(to, std::min(lo, from), std::max(hi, from));
+    };
+    return {along(left, dx, l.minLeft, l.maxLeft), along(top, dy, l.minTop, l.maxTop)};
+}
+
 Offset SpokeOffset(int radius, int i)
 {
     const long double a = i * 22.5L * std::numbers::pi_v<long double> / 180.0L;
@@ -90,6 +99,57 @@ DeviceRing RingInDevicePixels(int windowWidth, int windowHeight, int diameter, i
     r.penWidth = DeviceLineWidth(penWidth, dpr);
     r.tickWidth = DeviceLineWidth(thickness, dpr);
     return r;
+}
+
+GripBand RingGripBand(const DeviceRing &ring, double dpr)
+{
+    if (ring.diameter <= 0 || ring.penWidth <= 0)
+        return {};
+    // The ring's pixels lie on the circle through the centres of its outermost
+    // pixels, (d - 1) / 2 from the centre of its square, and pen - 1 inside it.
+    const int margin = std::max(ToDevice(kGripMargin, dpr), (kMinGripWidth - ring.penWidth + 1) / 2);
+    const int r = ring.diameter / 2;
+    const double rim = (ring.diameter - 1) / 2.0;
+    GripBand b;
+    b.centreX = ring.centreX - r + rim;
+    b.centreY = ring.centreY - r + rim;
+    b.outer = rim + margin + 0.5;
+    b.inner = std::max(0.0, rim - (ring.penWidth - 1) - margin - 0.5);
+    return b;
+}
+
+bool InGripBand(const GripBand &b, int x, int y)
+{
+    const double dx = x - b.centreX, dy = y - b.centreY, d2 = dx * dx + dy * dy;
+    return b.outer > 0 && d2 <= b.outer * b.outer && d2 >= b.inner * b.inner;
+}
+
+std::vector<Rect> GripRuns(const GripBand &b, int windowWidth, int windowHeight)
+{
+    std::vector<Rect> runs;
+    if (b.outer <= 0)
+        return runs;
+    const auto run = [&](int y, int from, int to) {
+        from = std::max(from, 0);
+        to = std::min(to, windowWidth - 1);
+        if (from <= to)
+            runs.push_back({from, y, to - from + 1, 1});
+    };
+    const int top = std::max(0, int(std::ceil(b.centreY - b.outer)));
+    const int bottom = std::min(windowHeight - 1, int(std::floor(b.centreY + b.outer)));
+    for (int y = top; y <= bottom; ++y) {
+        const double dy = y - b.centreY;
+        const double xo = std::sqrt(std::max(0.0, b.outer * b.outer - dy * dy));
+        const int left = int(std::ceil(b.centreX - xo)), right = int(std::floor(b.centreX + xo));
+        if (std::fabs(dy) >= b.inner) {
+            run(y, left, right);
+            continue;
+        }
+        const double xi = std::sqrt(b.inner * b.inner - dy * dy);
+        run(y, left, int(std::floor(b.centreX - xi)));
+        run(y, int(std::ceil(b.centreX + xi)), right);
+    }
+    return runs;
 }
 
 bool SameScale(const ScreenScale &a, const ScreenScale &b)

@@ -5,6 +5,8 @@
 
 #include "fit/fit.h"
 
+#include <vector>
+
 namespace overlay {
 
 struct Rect {
@@ -36,6 +38,15 @@ enum class Direction { None = 0, Up = 1, Left = 2, Right = 3, Down = 4 };
 // One movement step of one pixel in the direction, within the limits.
 void MoveStep(int &left, int &top, Direction direction, const Limits &limits);
 
+// Where an overlay taken at (left, top) goes once the pointer has travelled
+// (dx, dy) device pixels: that travel in the nearest whole logical pixels,
+// within the limits, or (as a movement step) no farther outside them than it was.
+struct Place {
+    int left = 0, top = 0;
+    bool operator==(const Place &) const = default;
+};
+Place DragPlace(int left, int top, int dx, int dy, double devicePixelRatio, const Limits &limits);
+
 // Offset from the centre of spoke i (0 to 7) at radius r: trunc(r cos a), trunc(r sin a), a = i × 22.5°.
 struct Offset {
     int dx = 0, dy = 0;
@@ -63,6 +74,23 @@ struct DeviceRing {
 // At a ratio of 1 these are the logical figures themselves.
 DeviceRing RingInDevicePixels(int windowWidth, int windowHeight, int diameter, int penWidth, int thickness,
                               double devicePixelRatio);
+
+// ---- The band along a ring that takes the pointer: the ring's pixels and a
+// few logical pixels either side, never narrower than a pointer can find.
+constexpr int kGripMargin = 4;   // logical pixels either side of the ring
+constexpr int kMinGripWidth = 8; // device pixels across, ring and margins
+
+// Pixel (x, y) is in the band when its centre lies within [inner, outer] of
+// (centreX, centreY), device pixels of the window.
+struct GripBand {
+    double centreX = 0, centreY = 0, inner = 0, outer = 0;
+};
+// The band of a ring as RingInDevicePixels lays it out; outer 0 when no ring is drawn.
+GripBand RingGripBand(const DeviceRing &ring, double devicePixelRatio);
+bool InGripBand(const GripBand &band, int x, int y);
+// The band as runs of pixels, one or two per row, top to bottom and left to
+// right, cut to the window.
+std::vector<Rect> GripRuns(const GripBand &band, int windowWidth, int windowHeight);
 
 // ---- Screens of different scale.
 struct ScreenScale {

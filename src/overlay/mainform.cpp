@@ -89,12 +89,27 @@ void TMainForm::Timer2Timer(QObject *)
     StepCircle(kMeasureCircle, overlay::Direction(MoveDirection));
 }
 
+TOverlayForm *TMainForm::CircleOverlay(int circle)
+{
+    return circle == kBaseCircle ? static_cast<TOverlayForm *>(this) : MeasureForm;
+}
+
 void TMainForm::StepCircle(int circle, overlay::Direction direction)
 {
-    TOverlayForm *w = circle == kBaseCircle ? static_cast<TOverlayForm *>(this) : MeasureForm;
+    const TOverlayForm *w = CircleOverlay(circle);
     int left = w->Left, top = w->Top;
-    overlay::MoveStep(left, top, direction, {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft});
-    w->SetPlace(left, top);
+    overlay::MoveStep(left, top, direction, MovementLimits());
+    PlaceCircleAt(circle, left, top);
+}
+
+overlay::Limits TMainForm::MovementLimits() const
+{
+    return {OverlayMinTop, OverlayMaxTop, OverlayMinLeft, OverlayMaxLeft};
+}
+
+void TMainForm::PlaceCircleAt(int circle, int left, int top)
+{
+    CircleOverlay(circle)->SetPlace(left, top);
     if (circle == kMeasureCircle)
         CompareForm->SetPlace(MeasureForm->Left, MeasureForm->Top);
     Form2->CheckScreenScales();

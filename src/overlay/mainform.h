@@ -26,6 +26,11 @@ public:
     // within the movement limits. The comparison overlay goes with the measure
     // circle's, whether or not that moved.
     void StepCircle(int circle, overlay::Direction direction);
+    // The overlay of a circle (kBaseCircle, kMeasureCircle).
+    TOverlayForm *CircleOverlay(int circle);
+    // A circle's overlay put at (left, top), which the caller has kept within the limits.
+    void PlaceCircleAt(int circle, int left, int top);
+    overlay::Limits MovementLimits() const;
 
     // Sizes and centres the window on a screen (logical pixels of the desktop)
     // and sets the movement limits from the desktop, the bounding rectangle of

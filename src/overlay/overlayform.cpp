@@ -1,12 +1,15 @@
 #include "overlay/overlayform.h"
 
+#include "overlay/ringgrip.h"
 #include "overlay/ringraster.h"
 #include "overlay/xshape.h"
+#include "screen/devicemap.h"
 
 #include <QBitmap>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
 
@@ -111,6 +114,24 @@ void TOverlayForm::ShowRing(TShape *ring, const int *thickness)
     SetCircle(ring);
     thickness_ = thickness;
     ring->SetDrawn(false); // the window draws it, in device pixels
+    if (!grip_ && (grip_ = overlay::RingGrip::Make(this))) {
+        connect(grip_, &overlay::RingGrip::pressed, this, &TOverlayForm::ringPressed);
+        connect(grip_, &overlay::RingGrip::dragged, this, &TOverlayForm::ringDragged);
+        connect(grip_, &overlay::RingGrip::released, this, &TOverlayForm::ringReleased);
+        connect(grip_, &overlay::RingGrip::wheeled, this, &TOverlayForm::ringWheeled);
+    }
+}
+
+void TOverlayForm::FollowGrip()
+{
+    if (!grip_)
+        return;
+    const double dpr = devicePixelRatioF();
+    const QRect device = screen::ToDevice(QRect(Left, Top, width(), height()),
+                                          screen::Monitor{screen() ? screen()->geometry() : QRect(), dpr});
+    const overlay::DeviceRing ring = RingLayout();
+    grip_->Follow(device, overlay::GripRuns(overlay::RingGripBand(ring, dpr), ring.windowWidth, ring.windowHeight),
+                  isVisible() && !seeThrough_);
 }
 
 void TOverlayForm::KeyFollows(TShape *shape)
@@ -124,6 +145,7 @@ void TOverlayForm::SetPlace(int left, int top)
     Left = left;
     Top = top;
     move(left, top);
+    FollowGrip();
     if (moved)
         emit circleChanged();
 }
@@ -182,6 +204,7 @@ void TOverlayForm::UpdateColourKey()
     }
     if (thickness_)
         PaintBox1->update();
+    FollowGrip();
 }
 
 void TOverlayForm::SetSeeThrough(bool on)
@@ -195,6 +218,8 @@ void TOverlayForm::FormShow(QObject *) {}
 void TOverlayForm::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
+    if (!visible)
+        FollowGrip();
     if (visible && windowHandle() && !overlay::ShapeIsCurrent(this))
         Guard([this] { UpdateColourKey(); });
 }

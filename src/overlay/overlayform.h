@@ -10,6 +10,8 @@
 
 namespace overlay {
 
+class RingGrip;
+
 // Frameless, no taskbar entry, white background. Unmanaged under a window
 // manager that would not let the program place it (Weston's).
 void SetUpOverlayWindow(QWidget *window);
@@ -70,6 +72,13 @@ public:
 signals:
     // The window's place or size, or its circle's diameter, changed.
     void circleChanged();
+    // The band along the ring, under the pointer: pressed with the left button,
+    // dragged (the pointer's travel since the press, device pixels), released,
+    // and the wheel turned (notches away from the user, and whether Shift was held).
+    void ringPressed();
+    void ringDragged(int dx, int dy);
+    void ringReleased();
+    void ringWheeled(int notches, bool shift);
 
 protected:
     explicit TOverlayForm(const char *name);
@@ -90,7 +99,11 @@ protected:
     void showEvent(QShowEvent *) override;
 
 private:
+    // The band along the ring follows what the window shows and where it is.
+    void FollowGrip();
+
     TShape *circle_ = nullptr;
+    overlay::RingGrip *grip_ = nullptr; // a ring's band on X11
     const int *thickness_ = nullptr; // null unless the window draws its circle as a ring
     bool screenHooked_ = false;
     // While true, UpdateColourKey waits: the show keys once for all it ran.

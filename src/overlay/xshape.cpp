@@ -22,7 +22,8 @@ constexpr const char *kShapedWindowProperty = "angulonShapedWindow";
 // several requests: the first sets the shape, the others add to it. Each stays
 // within the core request length: the X server took a longer one (sent as a
 // big request) as an empty shape.
-void SendShape(xcb_connection_t *c, xcb_window_t window, const QRegion &shape)
+void SendShape(xcb_connection_t *c, xcb_window_t window, const QRegion &shape,
+               xcb_shape_kind_t kind = XCB_SHAPE_SK_BOUNDING)
 {
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(size_t(shape.rectCount()));
@@ -32,7 +33,7 @@ void SendShape(xcb_connection_t *c, xcb_window_t window, const QRegion &shape)
     const size_t perRequest =
         (size_t(xcb_get_setup(c)->maximum_request_length) * 4 - kHeaderBytes) / sizeof(xcb_rectangle_t);
     for (size_t i = 0; i < rects.size(); i += perRequest)
-        xcb_shape_rectangles(c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING,
+        xcb_shape_rectangles(c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, kind,
                              XCB_CLIP_ORDERING_YX_BANDED, window, 0, 0, quint32(std::min(perRequest, rects.size() - i)),
                              rects.data() + i);
 }
@@ -68,6 +69,12 @@ void SetMask(QWidget *window, const QRegion &device)
     for (const QRect &r : shape)
         logical += QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
     window->windowHandle()->setMask(logical);
+}
+
+void SetInputShape(quint32 window, const QRegion &device)
+{
+    if (xcb_connection_t *c = screen::XConnection())
+        SendShape(c, xcb_window_t(window), device.isEmpty() ? QRegion(-1, -1, 1, 1) : device, XCB_SHAPE_SK_INPUT);
 }
 
 bool ShapeIsCurrent(const QWidget *window)

@@ -14,6 +14,8 @@ namespace overlay {
 // if it does not exist yet; off X11 the region goes to Qt in logical pixels.
 // KeyRegion (overlay/overlayform.h) reads it back.
 void SetMask(QWidget *window, const QRegion &device);
+// The input shape of an X window of our own (device pixels): where it takes the pointer.
+void SetInputShape(quint32 window, const QRegion &device);
 // Whether the window's native window now is the one SetMask last shaped.
 bool ShapeIsCurrent(const QWidget *window);
 
