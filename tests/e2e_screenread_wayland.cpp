@@ -577,6 +577,22 @@ QString ReadLine(QProcess &p, int ms)
     return QString::fromLocal8Bit(p.readLine()).trimmed();
 }
 
+// A session whose native window shows the disc alone in the tiles, borderless,
+// over the whole output; the control window floats almost wholly off it, out
+// of the way of a read.
+void StartOverDisc(SwaySession &session, QProcess &disc, int scale)
+{
+    QString why;
+    QVERIFY2(session.Start(scale, &why,
+                           QStringLiteral("default_border none\n"
+                                          "for_window [shell=\"xwayland\" title=\"^Angulon$\"] floating enable, "
+                                          "move position -440 0\n")),
+             qPrintable(why));
+    session.Launch(disc, {QString::fromLatin1(kDiscArg)}, "wayland");
+    QCOMPARE(ReadLine(disc, 20000),
+             QStringLiteral("shown %1 %2 %3").arg(kOutputWidth / scale).arg(kOutputHeight / scale).arg(scale));
+}
+
 } // namespace
 
 class TstScreenReadWayland : public QObject {
@@ -688,19 +704,11 @@ void TstScreenReadWayland::fitUnderSway()
 {
     QFETCH(int, scale);
 
-    // The disc's window alone in the tiles, borderless, over the whole output;
-    // the control window floats almost wholly off it, out of the way of the read.
     SwaySession session;
-    QString why;
-    QVERIFY2(session.Start(scale, &why,
-                           QStringLiteral("default_border none\n"
-                                          "for_window [shell=\"xwayland\" title=\"^Angulon$\"] floating enable, "
-                                          "move position -440 0\n")),
-             qPrintable(why));
     QProcess disc;
-    session.Launch(disc, {QString::fromLatin1(kDiscArg)}, "wayland");
-    const QString discShown = ReadLine(disc, 20000);
-    QCOMPARE(discShown, QStringLiteral("shown %1 %2 %3").arg(kOutputWidth / scale).arg(kOutputHeight / scale).arg(scale));
+    StartOverDisc(session, disc, scale);
+    if (QTest::currentTestFailed())
+        return;
 
     QProcess program;
     session.Launch(program, {QString::fromLatin1(kFitArg), session.Path(QStringLiteral("out"))}, "xcb");
@@ -761,16 +769,10 @@ void TstScreenReadWayland::ringsAloneUnderSway()
 {
     QFETCH(int, scale);
     SwaySession session;
-    QString why;
-    QVERIFY2(session.Start(scale, &why,
-                           QStringLiteral("default_border none\n"
-                                          "for_window [shell=\"xwayland\" title=\"^Angulon$\"] floating enable, "
-                                          "move position -440 0\n")),
-             qPrintable(why));
     QProcess disc;
-    session.Launch(disc, {QString::fromLatin1(kDiscArg)}, "wayland");
-    QCOMPARE(ReadLine(disc, 20000),
-             QStringLiteral("shown %1 %2 %3").arg(kOutputWidth / scale).arg(kOutputHeight / scale).arg(scale));
+    StartOverDisc(session, disc, scale);
+    if (QTest::currentTestFailed())
+        return;
 
     QProcess program;
     session.Launch(program, {QString::fromLatin1(kRingsArg), session.Path(QStringLiteral("out"))}, "xcb");

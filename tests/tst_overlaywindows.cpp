@@ -375,15 +375,9 @@ void TstOverlayWindows::alphaChosen()
     QFETCH(bool, onX11);
     QFETCH(bool, compositing);
     QFETCH(bool, alpha);
-    const auto set = [](const char *name, const QByteArray &value) {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    };
-    set("WAYLAND_DISPLAY", waylandDisplay);
-    set("XDG_SESSION_TYPE", sessionType);
-    set("ANGULON_OVERLAY_ALPHA", forced);
+    testutil::SetEnv("WAYLAND_DISPLAY", waylandDisplay);
+    testutil::SetEnv("XDG_SESSION_TYPE", sessionType);
+    testutil::SetEnv("ANGULON_OVERLAY_ALPHA", forced);
     QCOMPARE(screen::OverlayAlpha(onX11, compositing), alpha);
     for (const char *name : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "ANGULON_OVERLAY_ALPHA"})
         qunsetenv(name);
