@@ -112,8 +112,8 @@ TOverlayForm::TOverlayForm(const char *name)
     PaintBox1 = new TPaintBox(this);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     PaintBox1->OnPaint = [this](QPainter &p) {
-        // Emptied, the shape hides the whole window only where it is read;
-        // with alpha the window draws nothing too.
+        // See-through with alpha, nothing is drawn either: a compositor that
+        // ignores the emptied shape would still show the ring.
         if (!thickness_ || (seeThrough_ && testAttribute(Qt::WA_TranslucentBackground))) {
             overlay::FillGround(p, this, PaintBox1->rect());
             return;
