@@ -3,6 +3,7 @@
 // starts its own Xvfb (and openbox where a window manager is needed).
 
 #include "regional.h"
+#include "screen/x11.h"
 #include "testutil.h"
 #include "xvfb.h"
 
@@ -95,6 +96,8 @@ int RedAround(const QImage &screen, QPoint c, int half)
 class TstOverlayE2E : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
+    void ringOnScreen_data();
     void ringOnScreen();
     void clickReachesTheWindowBeneath();
     void stayOnTopAboveAWindowRaisedLater();
@@ -103,8 +106,37 @@ private slots:
     void controlWindowAboveTheRings();
 };
 
+void TstOverlayE2E::cleanup()
+{
+    StopWindows();
+}
+
+void TstOverlayE2E::ringOnScreen_data()
+{
+    QTest::addColumn<bool>("compositing");
+    QTest::newRow("X server alone") << false;
+    // A compositing manager's announcement alone: the overlays take per-pixel
+    // alpha, and their shape still shows just the ring on an X server that
+    // draws the windows itself.
+    QTest::newRow("compositing manager announced") << true;
+}
+
 void TstOverlayE2E::ringOnScreen()
 {
+    QFETCH(bool, compositing);
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_SESSION_TYPE");
+    xcb_connection_t *x = screen::XConnection();
+    QVERIFY(x);
+    const xcb_window_t manager = xcb_generate_id(x);
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, manager, screen::XScreen(x)->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    if (compositing)
+        xcb_set_selection_owner(x, manager, screen::XAtom(x, "_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+    const auto noManager = qScopeGuard([&] {
+        xcb_destroy_window(x, manager);
+        xcb_flush(x);
+    });
     Plain beneath(kBeneath, QRect(0, 0, kScreenWidth, kScreenHeight));
     beneath.show();
     QVERIFY(QTest::qWaitForWindowExposed(&beneath));
@@ -112,6 +144,13 @@ void TstOverlayE2E::ringOnScreen()
     Form2->TabControl1->setCurrentIndex(1);
     Form2->cbHideMeasure->setChecked(true);
     QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    QCOMPARE(MainForm->testAttribute(Qt::WA_TranslucentBackground), compositing);
+    // With alpha the window has a visual with an alpha channel.
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(x, xcb_get_geometry(x, xcb_window_t(MainForm->windowHandle()->winId())), nullptr);
+    QVERIFY(g);
+    const int depth = g->depth;
+    free(g);
+    QCOMPARE(depth, compositing ? 32 : 24);
     const QImage screen = GrabScreen();
     const QPoint c = BaseCentre();
     QCOMPARE(c, QPoint(960, 540));

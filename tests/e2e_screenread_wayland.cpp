@@ -53,6 +53,7 @@ const char *const kPatternArg = "--show-pattern";
 const char *const kReadArg = "--read";
 const char *const kDiscArg = "--show-disc";
 const char *const kFitArg = "--fit";
+const char *const kRingsArg = "--show-rings";
 // The wlroots backend has grim write every screenshot to this one file.
 const char *const kPortalFile = "/tmp/out.png";
 constexpr int kOutputWidth = 1920;
@@ -230,17 +231,57 @@ int RingPixels(const QImage &image)
     return n;
 }
 
-// The compositor's own screenshot of a rectangle of the X server (grim, which
-// the portal's backend runs too): the ring pixels in it, -1 if none was taken.
-int RingPixelsOnScreen(const QRect &r, const QString &file)
+// The compositor's own screenshot (grim, which the portal's backend runs too)
+// of the whole output, or of a rectangle of the X server.
+bool Screenshot(const QString &file, const QRect &r = QRect())
 {
     QProcess grim;
-    grim.start(QStringLiteral("grim"), {QStringLiteral("-g"),
-                                        QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()),
-                                        file});
-    if (!grim.waitForFinished(5000) || grim.exitCode() != 0)
-        return -1;
-    return RingPixels(QImage(file));
+    QStringList args;
+    if (r.isValid())
+        args << QStringLiteral("-g") << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    grim.start(QStringLiteral("grim"), args << file);
+    return grim.waitForFinished(5000) && grim.exitCode() == 0;
+}
+
+// The ring pixels in a screenshot of a rectangle of the X server, -1 if none was taken.
+int RingPixelsOnScreen(const QRect &r, const QString &file)
+{
+    return Screenshot(file, r) ? RingPixels(QImage(file)) : -1;
+}
+
+// The program's windows under XWayland over a picture: a screenshot of the
+// picture alone (beneath.png), then one once the compositor shows the rings
+// and has settled (shown.png); it says where the windows are, in the X
+// server's pixels.
+int ShowRings(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    if (!Screenshot(out.filePath(QStringLiteral("beneath.png"))))
+        return 2;
+    CreateWindows();
+    Form2->TabControl1->setCurrentIndex(1);
+    if (!QTest::qWaitForWindowExposed(MainForm, 10000) || !QTest::qWaitForWindowExposed(MeasureForm, 10000))
+        return 3;
+    const QString shown = out.filePath(QStringLiteral("shown.png"));
+    QImage last;
+    for (QDeadlineTimer d(20000); !d.hasExpired(); QTest::qWait(50)) {
+        if (!Screenshot(shown))
+            return 4;
+        const QImage now(shown);
+        if (RingPixels(now) > 0 && now == last)
+            break;
+        last = now;
+    }
+    auto line = [](const char *name, const QRect &r) {
+        std::printf("%s %d %d %d %d\n", name, r.x(), r.y(), r.width(), r.height());
+    };
+    line("MainForm", QRect(MainForm->Left, MainForm->Top, MainForm->width(), MainForm->height()));
+    line("MeasureForm", QRect(MeasureForm->Left, MeasureForm->Top, MeasureForm->width(), MeasureForm->height()));
+    line("Form2", Form2->frameGeometry());
+    std::printf("alpha %d\n", int(MainForm->testAttribute(Qt::WA_TranslucentBackground)));
+    std::fflush(stdout);
+    return 0;
 }
 
 // The program's windows under XWayland over the disc: how long the compositor
@@ -536,6 +577,22 @@ QString ReadLine(QProcess &p, int ms)
     return QString::fromLocal8Bit(p.readLine()).trimmed();
 }
 
+// A session whose native window shows the disc alone in the tiles, borderless,
+// over the whole output; the control window floats almost wholly off it, out
+// of the way of a read.
+void StartOverDisc(SwaySession &session, QProcess &disc, int scale)
+{
+    QString why;
+    QVERIFY2(session.Start(scale, &why,
+                           QStringLiteral("default_border none\n"
+                                          "for_window [shell=\"xwayland\" title=\"^Angulon$\"] floating enable, "
+                                          "move position -440 0\n")),
+             qPrintable(why));
+    session.Launch(disc, {QString::fromLatin1(kDiscArg)}, "wayland");
+    QCOMPARE(ReadLine(disc, 20000),
+             QStringLiteral("shown %1 %2 %3").arg(kOutputWidth / scale).arg(kOutputHeight / scale).arg(scale));
+}
+
 } // namespace
 
 class TstScreenReadWayland : public QObject {
@@ -546,6 +603,8 @@ private slots:
     void portalUnderSway();
     void fitUnderSway_data();
     void fitUnderSway();
+    void ringsAloneUnderSway_data();
+    void ringsAloneUnderSway();
 };
 
 void TstScreenReadWayland::init()
@@ -645,19 +704,11 @@ void TstScreenReadWayland::fitUnderSway()
 {
     QFETCH(int, scale);
 
-    // The disc's window alone in the tiles, borderless, over the whole output;
-    // the control window floats almost wholly off it, out of the way of the read.
     SwaySession session;
-    QString why;
-    QVERIFY2(session.Start(scale, &why,
-                           QStringLiteral("default_border none\n"
-                                          "for_window [shell=\"xwayland\" title=\"^Angulon$\"] floating enable, "
-                                          "move position -440 0\n")),
-             qPrintable(why));
     QProcess disc;
-    session.Launch(disc, {QString::fromLatin1(kDiscArg)}, "wayland");
-    const QString discShown = ReadLine(disc, 20000);
-    QCOMPARE(discShown, QStringLiteral("shown %1 %2 %3").arg(kOutputWidth / scale).arg(kOutputHeight / scale).arg(scale));
+    StartOverDisc(session, disc, scale);
+    if (QTest::currentTestFailed())
+        return;
 
     QProcess program;
     session.Launch(program, {QString::fromLatin1(kFitArg), session.Path(QStringLiteral("out"))}, "xcb");
@@ -706,6 +757,72 @@ void TstScreenReadWayland::fitUnderSway()
     QVERIFY2(session.Running(), qPrintable(session.Log()));
 }
 
+void TstScreenReadWayland::ringsAloneUnderSway_data()
+{
+    portalUnderSway_data();
+}
+
+// sway draws an X window's whole rectangle whatever its shape: the circles
+// over a native window's picture must draw only their rings, not a black
+// square that hides the picture.
+void TstScreenReadWayland::ringsAloneUnderSway()
+{
+    QFETCH(int, scale);
+    SwaySession session;
+    QProcess disc;
+    StartOverDisc(session, disc, scale);
+    if (QTest::currentTestFailed())
+        return;
+
+    QProcess program;
+    session.Launch(program, {QString::fromLatin1(kRingsArg), session.Path(QStringLiteral("out"))}, "xcb");
+    QVERIFY(program.waitForFinished(90000));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QMap<QString, QRect> windows;
+    bool alpha = false;
+    for (const QString &l :
+         QString::fromLocal8Bit(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = l.split(QLatin1Char(' '));
+        if (f.first() == QLatin1String("alpha"))
+            alpha = f.value(1) == QLatin1String("1");
+        else if (f.size() == 5)
+            windows.insert(f.first(), QRect(f.at(1).toInt(), f.at(2).toInt(), f.at(3).toInt(), f.at(4).toInt()));
+    }
+    QVERIFY2(program.exitCode() == 0 && windows.size() == 3, qPrintable(errors + session.Log()));
+    QVERIFY(alpha);
+
+    const QImage beneath = QImage(session.Path(QStringLiteral("out/beneath.png"))).convertToFormat(QImage::Format_RGB32);
+    const QImage shown = QImage(session.Path(QStringLiteral("out/shown.png"))).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(kOutputWidth, kOutputHeight));
+    QCOMPARE(beneath.size(), shown.size());
+    const auto device = [scale](const QRect &r) { return QRect(r.topLeft() * scale, r.size() * scale); };
+    const QRegion overlays =
+        (QRegion(device(windows.value(QStringLiteral("MainForm")))) + device(windows.value(QStringLiteral("MeasureForm")))) -
+        device(windows.value(QStringLiteral("Form2")));
+    // Over the picture the screen changes only where a ring or a tick lies,
+    // and there it is the ring's own colour.
+    int ring = 0, other = 0;
+    QString first;
+    for (const QRect &r : overlays)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb was = beneath.pixel(x, y), is = shown.pixel(x, y);
+                if (is == was)
+                    continue;
+                if (is == qRgb(255, 0, 0) || is == qRgb(0, 0, 255))
+                    ++ring;
+                else if (other++ == 0)
+                    first = QStringLiteral("(%1, %2): %3 over %4").arg(x).arg(y).arg(is, 8, 16).arg(was, 8, 16);
+            }
+    qInfo("ring pixels %d, others %d %s", ring, other, qPrintable(first));
+    QVERIFY2(ring > 0, "no ring on the screen");
+    QVERIFY2(other == 0, qPrintable(QStringLiteral("%1 pixels neither the picture nor a ring, first %2").arg(other).arg(first)));
+
+    disc.closeWriteChannel();
+    QVERIFY(disc.waitForFinished(10000));
+    QVERIFY2(session.Running(), qPrintable(session.Log()));
+}
+
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], kPatternArg) == 0)
@@ -716,6 +833,8 @@ int main(int argc, char **argv)
         return FitOverDisc(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], kReadArg) == 0)
         return ReadScreen(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], kRingsArg) == 0)
+        return ShowRings(argc, argv);
     // The test itself needs no display; its programs run on the compositor's.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,34 @@ QString TransientFor(const QString &window, const QProcessEnvironment &env)
         Run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_TRANSIENT_FOR")}, env);
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("window id # (0x[0-9a-f]+)")).match(prop);
     return m.hasMatch() ? m.captured(1) : prop.trimmed();
+}
+
+// The compositor's own screenshot of its output, each taken in a folder of its
+// own (the tool names the file); taken again until two in a row agree and
+// `ready` holds for them. Null if none could be taken.
+QImage SettledScreenshot(const QStringList &command, const QProcessEnvironment &env, const QString &dir,
+                         const std::function<bool(const QImage &)> &ready)
+{
+    static int count = 0;
+    QImage last;
+    for (QDeadlineTimer d(20000); !d.hasExpired(); QTest::qWait(50)) {
+        const QString folder = QDir(dir).filePath(QStringLiteral("shot-%1").arg(++count));
+        QDir().mkpath(folder);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder);
+        p.start(command.first(), command.mid(1));
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return {};
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+        if (files.isEmpty())
+            return {};
+        const QImage now = QImage(QDir(folder).filePath(files.first())).convertToFormat(QImage::Format_RGB32);
+        if (now == last && ready(now))
+            return now;
+        last = now;
+    }
+    return {};
 }
 
 // The child: the program's windows on the compositor's X server, the Measure
@@ -107,6 +136,8 @@ void TstWaylandE2E::measurePageUnderCompositor_data()
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<QString>("announcement");
     QTest::addColumn<QString>("authFile");
+    // How to take a screenshot of the compositor's output, if it has a way.
+    QTest::addColumn<QStringList>("screenshot");
     const QString size = QStringLiteral("%1x%2").arg(kScreenWidth).arg(kScreenHeight);
     // GNOME's compositor needs a session bus; it starts XWayland at once.
     QTest::newRow("mutter") << QStringList{QStringLiteral("dbus-run-session"),
@@ -118,16 +149,19 @@ void TstWaylandE2E::measurePageUnderCompositor_data()
                                            size,
                                            QStringLiteral("--wayland-display=angulon-test")}
                             << QStringLiteral("Using public X11 display :(\\d+)")
-                            << QStringLiteral(".mutter-Xwaylandauth.*");
-    // Weston starts XWayland with the first X client.
+                            << QStringLiteral(".mutter-Xwaylandauth.*") << QStringList();
+    // Weston starts XWayland with the first X client; its screenshot tool
+    // needs the debugging protocols.
     QTest::newRow("weston") << QStringList{QStringLiteral("weston"),
                                            QStringLiteral("--backend=headless-backend.so"),
                                            QStringLiteral("--use-pixman"),
                                            QStringLiteral("--xwayland"),
                                            QStringLiteral("--width=%1").arg(kScreenWidth),
                                            QStringLiteral("--height=%1").arg(kScreenHeight),
-                                           QStringLiteral("--socket=angulon-test")}
-                            << QStringLiteral("xserver listening on display :(\\d+)") << QString();
+                                           QStringLiteral("--socket=angulon-test"),
+                                           QStringLiteral("--debug")}
+                            << QStringLiteral("xserver listening on display :(\\d+)") << QString()
+                            << QStringList{QStringLiteral("weston-screenshooter")};
 }
 
 void TstWaylandE2E::measurePageUnderCompositor()
@@ -135,6 +169,7 @@ void TstWaylandE2E::measurePageUnderCompositor()
     QFETCH(QStringList, command);
     QFETCH(QString, announcement);
     QFETCH(QString, authFile);
+    QFETCH(QStringList, screenshot);
     if (QStandardPaths::findExecutable(command.first()).isEmpty() ||
         QStandardPaths::findExecutable("Xwayland").isEmpty())
         QSKIP(qPrintable(command.first() + QStringLiteral(" or Xwayland is not installed (scripts/deps.sh test)")));
@@ -181,6 +216,15 @@ void TstWaylandE2E::measurePageUnderCompositor()
         env.insert(QStringLiteral("XAUTHORITY"), QDir(runtime).filePath(found.first()));
     }
 
+    // The output before the program: the desktop's background, settled.
+    QProcessEnvironment wayland = env;
+    wayland.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("angulon-test"));
+    QImage before;
+    if (!screenshot.isEmpty()) {
+        before = SettledScreenshot(screenshot, wayland, dir.path(), [](const QImage &) { return true; });
+        QVERIFY2(!before.isNull(), qPrintable(screenshot.first() + QStringLiteral(" took no screenshot: ") + LastLines(log, 5)));
+    }
+
     QProcess program;
     program.setProcessEnvironment(env);
     program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kDriverArg)});
@@ -216,6 +260,47 @@ void TstWaylandE2E::measurePageUnderCompositor()
         QCOMPARE(x.rect.topLeft(), placed.topLeft());
         // ...as a transient of the control window, not of a window that is never mapped.
         QCOMPARE(TransientFor(w.at(0), env), control);
+    }
+
+    // The compositor draws only the rings over what lies beneath (it ignores
+    // the X shape where it draws, and the square was black).
+    if (!screenshot.isEmpty()) {
+        const QColor red(255, 0, 0), blue(0, 0, 255);
+        QRegion overlays;
+        for (const char *name : {"MainForm", "MeasureForm"}) {
+            const QStringList w = windows[QString::fromLatin1(name)];
+            overlays += QRect(w.at(1).toInt(), w.at(2).toInt(), w.at(3).toInt(), w.at(4).toInt());
+        }
+        // The control window, its frame and shadow, where the X server has it
+        // (the program cannot know where the compositor put it).
+        const XGeometry c = AskXServer(control, env);
+        QVERIFY(c.viewable);
+        overlays -= c.rect.adjusted(-100, -100, 100, 100);
+        const auto count = [&](const QImage &shot, int *others, QString *first) {
+            int rings = 0;
+            for (const QRect &r : overlays)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const QColor is = shot.pixelColor(x, y), was = before.pixelColor(x, y);
+                        if (is == was)
+                            continue;
+                        if (is == red || is == blue)
+                            ++rings;
+                        else if (others && (*others)++ == 0)
+                            *first = QStringLiteral("(%1, %2): %3 over %4").arg(x).arg(y).arg(is.name(), was.name());
+                    }
+            return rings;
+        };
+        const QImage after = SettledScreenshot(screenshot, wayland, dir.path(),
+                                               [&](const QImage &shot) { return count(shot, nullptr, nullptr) > 0; });
+        QVERIFY2(!after.isNull(), "the rings never showed on the screen");
+        QCOMPARE(after.size(), before.size());
+        int others = 0;
+        QString first;
+        const int rings = count(after, &others, &first);
+        qInfo("ring pixels %d, others %d %s", rings, others, qPrintable(first));
+        QVERIFY2(others == 0,
+                 qPrintable(QStringLiteral("%1 pixels neither beneath nor a ring, first %2").arg(others).arg(first)));
     }
 
     // The X server and its compositor outlive the overlays: the server still

@@ -5,6 +5,7 @@
 #include "overlay/overlayform.h"
 #include "overlay/ringraster.h"
 #include "regional.h"
+#include "screen/session.h"
 #include "testutil.h"
 
 #include <QFile>
@@ -48,6 +49,9 @@ bool MaskIsInk(QWidget *w, bool expectInk = true)
 
 class TstOverlayWindows : public WindowsTest {
     Q_OBJECT
+public:
+    TstOverlayWindows() : WindowsTest({"alphaKeepsTheShape"}) {}
+
 private slots:
     void square_1920x1080();
     void square_1280x1024();
@@ -62,6 +66,10 @@ private slots:
     void heldArrowMovesAtTheSpeed();
     void bandHoldsTheRing_data();
     void bandHoldsTheRing();
+    void alphaChosen_data();
+    void alphaChosen();
+    void alphaKeepsTheShape_data();
+    void alphaKeepsTheShape();
 };
 
 namespace {
@@ -332,6 +340,117 @@ void TstOverlayWindows::bandHoldsTheRing()
                                               .arg(missed.rectCount())
                                               .arg(missed.boundingRect().x())
                                               .arg(missed.boundingRect().y())));
+}
+
+void TstOverlayWindows::alphaChosen_data()
+{
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("sessionType");
+    QTest::addColumn<QByteArray>("forced");
+    QTest::addColumn<bool>("onX11");
+    QTest::addColumn<bool>("compositing");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("X11 alone") << QByteArray() << QByteArray("x11") << QByteArray() << true << false << false;
+    QTest::newRow("X11, compositing") << QByteArray() << QByteArray("x11") << QByteArray() << true << true << true;
+    QTest::newRow("XWayland, display named") << QByteArray("wayland-1") << QByteArray() << QByteArray() << true
+                                             << false << true;
+    QTest::newRow("XWayland, session type") << QByteArray() << QByteArray("wayland") << QByteArray() << true << false
+                                            << true;
+    QTest::newRow("another platform on Wayland") << QByteArray("wayland-1") << QByteArray("wayland") << QByteArray()
+                                                 << false << true << false;
+    QTest::newRow("forced on") << QByteArray() << QByteArray("x11") << QByteArray("1") << true << false << true;
+    QTest::newRow("forced on, another platform") << QByteArray() << QByteArray() << QByteArray("1") << false << false
+                                                 << true;
+    QTest::newRow("forced off on Wayland") << QByteArray("wayland-1") << QByteArray("wayland") << QByteArray("0")
+                                           << true << true << false;
+    QTest::newRow("unknown forced value") << QByteArray() << QByteArray("x11") << QByteArray("yes") << true << false
+                                          << false;
+}
+
+void TstOverlayWindows::alphaChosen()
+{
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(QByteArray, forced);
+    QFETCH(bool, onX11);
+    QFETCH(bool, compositing);
+    QFETCH(bool, alpha);
+    testutil::SetEnv("WAYLAND_DISPLAY", waylandDisplay);
+    testutil::SetEnv("XDG_SESSION_TYPE", sessionType);
+    testutil::SetEnv("ANGULON_OVERLAY_ALPHA", forced);
+    QCOMPARE(screen::OverlayAlpha(onX11, compositing), alpha);
+    for (const char *name : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "ANGULON_OVERLAY_ALPHA"})
+        qunsetenv(name);
+}
+
+namespace {
+// One overlay shown as the user has it, its shape and what it draws.
+struct Look {
+    bool alpha = false;
+    QRegion shape;
+    QImage image;
+};
+
+Look Shown(const QByteArray &alpha, const QString &window, int thickness)
+{
+    qputenv("ANGULON_OVERLAY_ALPHA", alpha);
+    Start();
+    qunsetenv("ANGULON_OVERLAY_ALPHA");
+    Form2->TabControl1->setCurrentIndex(1);
+    Form2->RadioGroup2->SetItemIndex(window == QLatin1String("MeasureForm") ? 1 : 0);
+    Form2->UpDown2->SetPosition(thickness);
+    Form2->UpDown2Click(Form2->UpDown2);
+    TOverlayForm *w = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == window)
+            w = qobject_cast<TOverlayForm *>(top);
+    if (!w)
+        return {};
+    if (auto *cross = qobject_cast<TCrossForm *>(w))
+        cross->SetCentre(QPoint(300, 200));
+    w->show();
+    Look look{w->testAttribute(Qt::WA_TranslucentBackground), overlay::KeyRegion(w) & w->rect(),
+              w->grab().toImage().convertToFormat(QImage::Format_ARGB32)};
+    StopWindows();
+    return look;
+}
+} // namespace
+
+void TstOverlayWindows::alphaKeepsTheShape_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("thickness");
+    QTest::newRow("base ring") << "MainForm" << 1;
+    QTest::newRow("base ring, thickness 3") << "MainForm" << 3;
+    QTest::newRow("measure ring, thickness 2") << "MeasureForm" << 2;
+    QTest::newRow("comparison") << "CompareForm" << 1;
+    QTest::newRow("chart centre cross") << "CrossForm" << 1;
+}
+
+// With per-pixel alpha an overlay has the shape it has with the colour key,
+// draws there exactly the pixels it draws with the key, and is transparent
+// everywhere else, so no key colour shows where a compositor draws it.
+void TstOverlayWindows::alphaKeepsTheShape()
+{
+    QFETCH(QString, window);
+    QFETCH(int, thickness);
+    const Look key = Shown("0", window, thickness);
+    const Look alpha = Shown("1", window, thickness);
+    QVERIFY(!key.alpha);
+    QVERIFY(alpha.alpha);
+    QVERIFY(!key.shape.isEmpty());
+    QCOMPARE(alpha.shape, key.shape);
+    QCOMPARE(alpha.image.size(), key.image.size());
+    int wrong = 0;
+    QString first;
+    for (int y = 0; y < key.image.height(); ++y)
+        for (int x = 0; x < key.image.width(); ++x) {
+            const QRgb want = key.shape.contains(QPoint(x, y)) ? key.image.pixel(x, y) : qRgba(0, 0, 0, 0);
+            const QRgb got = alpha.image.pixel(x, y);
+            if (got != want && (qAlpha(got) != 0 || qAlpha(want) != 0) && wrong++ == 0)
+                first = QStringLiteral("(%1, %2): %3 for %4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16);
+        }
+    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels differ, first %2").arg(wrong).arg(first)));
 }
 
 int main(int argc, char *argv[])

@@ -638,18 +638,12 @@ void TstScreenRead::sourceChosen()
     QFETCH(QByteArray, sessionType);
     QFETCH(QByteArray, forced);
     QFETCH(bool, portal);
-    const auto set = [](const char *name, const QByteArray &value) {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    };
-    set("WAYLAND_DISPLAY", waylandDisplay);
-    set("XDG_SESSION_TYPE", sessionType);
-    set("ANGULON_SCREEN_SOURCE", forced);
+    testutil::SetEnv("WAYLAND_DISPLAY", waylandDisplay);
+    testutil::SetEnv("XDG_SESSION_TYPE", sessionType);
+    testutil::SetEnv("ANGULON_SCREEN_SOURCE", forced);
     QCOMPARE(screen::ChosenSource() == screen::SourceKind::Portal, portal);
     ScreenReader reader;
-    set("ANGULON_SCREEN_SOURCE", portal ? QByteArray("x11") : QByteArray("portal"));
+    testutil::SetEnv("ANGULON_SCREEN_SOURCE", portal ? QByteArray("x11") : QByteArray("portal"));
     QCOMPARE(reader.HidesWindows(), portal);
     qunsetenv("ANGULON_SCREEN_SOURCE");
 }

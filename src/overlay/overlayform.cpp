@@ -4,6 +4,8 @@
 #include "overlay/ringraster.h"
 #include "overlay/xshape.h"
 #include "screen/devicemap.h"
+#include "screen/session.h"
+#include "screen/x11.h"
 
 #include <QBitmap>
 #include <QImage>
@@ -25,10 +27,29 @@ void SetUpOverlayWindow(QWidget *window)
     if (unmanaged)
         flags |= Qt::BypassWindowManagerHint;
     window->setWindowFlags(flags);
+    if (screen::OverlayAlpha(screen::XConnection() != nullptr, X11Compositing())) {
+        // Kept together with the X shape: a compositor that ignores the shape
+        // draws only the pixels with alpha, an X server alone only the shape.
+        window->setAttribute(Qt::WA_TranslucentBackground);
+        return;
+    }
     window->setAutoFillBackground(true);
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, kKeyColour);
     window->setPalette(pal);
+}
+
+QColor Ground(const QWidget *window)
+{
+    return window->testAttribute(Qt::WA_TranslucentBackground) ? QColor(Qt::transparent) : kKeyColour;
+}
+
+void FillGround(QPainter &p, const QWidget *window, const QRect &rect)
+{
+    const QPainter::CompositionMode mode = p.compositionMode();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect, Ground(window));
+    p.setCompositionMode(mode);
 }
 
 namespace {
@@ -67,7 +88,16 @@ void SetOwner(QWidget *window, QWidget *owner)
 
 void ApplyColourKey(QWidget *window)
 {
-    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image = window->grab().toImage();
+    if (window->testAttribute(Qt::WA_TranslucentBackground)) {
+        // Over the key colour, the shape is the one the window has without alpha.
+        image.setDevicePixelRatio(1);
+        QImage keyed(image.size(), QImage::Format_RGB32);
+        keyed.fill(kKeyColour);
+        QPainter(&keyed).drawImage(0, 0, image);
+        image = keyed;
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
     // MaskInColor marks the white pixels; as a bitmap those are color0, so the
     // region is everything that is not white.
     const QBitmap keyed = QBitmap::fromImage(image.createMaskFromColor(kKeyColour.rgb(), Qt::MaskInColor));
@@ -83,14 +113,16 @@ TOverlayForm::TOverlayForm(const char *name)
     PaintBox1 = new TPaintBox(this);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     PaintBox1->OnPaint = [this](QPainter &p) {
-        if (!thickness_) {
-            p.fillRect(PaintBox1->rect(), Qt::white);
+        // See-through with alpha, nothing is drawn either: a compositor that
+        // ignores the emptied shape would still show the ring.
+        if (!thickness_ || (seeThrough_ && testAttribute(Qt::WA_TranslucentBackground))) {
+            overlay::FillGround(p, this, PaintBox1->rect());
             return;
         }
         // Device pixels from here on, exactly as RingRegion draws the mask.
         const qreal dpr = devicePixelRatioF();
         p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-        overlay::DrawRingOverlay(p, RingLayout(), circle_->pen().color());
+        overlay::DrawRingOverlay(p, RingLayout(), circle_->pen().color(), overlay::Ground(this));
     };
 }
 

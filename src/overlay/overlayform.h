@@ -1,6 +1,7 @@
 #pragma once
 // The see-through overlay windows: a frameless square over the desktop whose
-// white pixels (the colour key) are neither drawn nor hit by the mouse.
+// white pixels (the colour key) are neither drawn nor hit by the mouse. Where a
+// compositor draws the windows they are transparent there as well.
 
 #include "app/controls.h"
 #include "overlay/geometry.h"
@@ -12,9 +13,16 @@ namespace overlay {
 
 class RingGrip;
 
-// Frameless, no taskbar entry, white background. Unmanaged under a window
-// manager that would not let the program place it (Weston's).
+// Frameless, no taskbar entry, white background, or transparent with per-pixel
+// alpha where a compositor runs (screen::OverlayAlpha, chosen as the window is
+// made: the alpha picks its X visual). Unmanaged under a window manager that
+// would not let the program place it (Weston's).
 void SetUpOverlayWindow(QWidget *window);
+
+// What the overlay shows where it draws nothing: the key colour, or
+// transparent with per-pixel alpha; FillGround paints a rectangle with it.
+QColor Ground(const QWidget *window);
+void FillGround(QPainter &p, const QWidget *window, const QRect &rect);
 
 // Makes the overlay a transient of the control window. A tool window without
 // one names Qt's hidden client-leader window instead, which is never mapped:

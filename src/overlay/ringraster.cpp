@@ -102,10 +102,13 @@ void DrawWideRing(QPainter &p, const QRect &ring, const QColor &ink, int pw)
 }
 } // namespace
 
-void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink)
+void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink, const QColor &ground)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(QRect(0, 0, ring.windowWidth, ring.windowHeight), kKeyColour);
+    // Copied, not blended: a transparent ground must clear the last ring.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(QRect(0, 0, ring.windowWidth, ring.windowHeight), ground);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const int r = ring.diameter / 2;
     const QRect square(ring.centreX - r, ring.centreY - r, ring.diameter, ring.diameter);
     if (ring.diameter <= 0 || ring.penWidth <= 0)

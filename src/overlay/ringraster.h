@@ -14,9 +14,10 @@ namespace overlay {
 // The colour key: white pixels of an overlay are neither drawn nor hit.
 inline const QColor kKeyColour(255, 255, 255);
 
-// Draws a ring overlay in device pixels: the key colour everywhere, the sixteen
-// tick marks (the outer 10 % of each spoke, in the ink), then the ring over them.
-void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink);
+// Draws a ring overlay in device pixels: the ground everywhere (the key colour,
+// or transparent for a window with per-pixel alpha), the sixteen tick marks (the
+// outer 10 % of each spoke, in the ink), then the ring over them.
+void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink, const QColor &ground = kKeyColour);
 
 // The non-white pixels of a ring overlay, drawn into an image of its own rather
 // than rendering the whole window, so that a resize step stays under a millisecond.

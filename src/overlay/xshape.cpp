@@ -162,6 +162,19 @@ QRegion KeyRegion(const QWidget *window)
     return window->property(kKeyRegionProperty).value<QRegion>();
 }
 
+bool X11Compositing()
+{
+    xcb_connection_t *c = screen::XConnection();
+    if (!c)
+        return false;
+    const xcb_atom_t selection =
+        screen::XAtom(c, QByteArray("_NET_WM_CM_S" + QByteArray::number(screen::XScreenNumber())).constData());
+    xcb_get_selection_owner_reply_t *r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = r && r->owner != XCB_NONE;
+    free(r);
+    return owned;
+}
+
 QString X11WindowManagerName()
 {
     xcb_connection_t *c = screen::XConnection();

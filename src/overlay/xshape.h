@@ -25,6 +25,10 @@ QRect OwnerCut(const QWidget *window);
 // Whether the window's native window now is the one SetMask last shaped.
 bool ShapeIsCurrent(const QWidget *window);
 
+// Whether a compositing manager draws the X server's windows: the owner of the
+// screen's _NET_WM_CM_Sn selection. False off X11.
+bool X11Compositing();
+
 // The name the X11 window manager gives itself (_NET_WM_NAME of its check
 // window); empty without one or off X11.
 QString X11WindowManagerName();

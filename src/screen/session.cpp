@@ -28,4 +28,14 @@ int PortalWaitMs()
     return ok && ms > 0 ? ms : 30000;
 }
 
+bool OverlayAlpha(bool onX11, bool compositing)
+{
+    const QByteArray forced = qgetenv("ANGULON_OVERLAY_ALPHA");
+    if (forced == "1")
+        return true;
+    if (forced == "0")
+        return false;
+    return onX11 && (compositing || OnWaylandDesktop());
+}
+
 } // namespace screen

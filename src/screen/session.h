@@ -18,4 +18,12 @@ SourceKind ChosenSource();
 // ANGULON_PORTAL_TIMEOUT_MS (for tests).
 int PortalWaitMs();
 
+// Whether the overlays draw with per-pixel alpha beside their X shape: wherever
+// a compositor draws the X windows, since some (sway's, Weston's) ignore X shapes
+// and would show a black square. That is always so on a Wayland desktop, and on
+// X11 when a compositing manager runs (`compositing`); an X server alone keeps
+// the key colour, as do platforms other than X11 (`onX11`).
+// ANGULON_OVERLAY_ALPHA=1 or =0 forces either (for tests).
+bool OverlayAlpha(bool onX11, bool compositing);
+
 } // namespace screen

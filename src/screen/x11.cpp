@@ -15,13 +15,19 @@ xcb_connection_t *XConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_screen_t *XScreen(xcb_connection_t *c)
+int XScreenNumber()
 {
     int number = 0;
     char *host = nullptr;
     int display = 0;
     if (xcb_parse_display(nullptr, &host, &display, &number))
         std::free(host);
+    return number;
+}
+
+xcb_screen_t *XScreen(xcb_connection_t *c)
+{
+    const int number = XScreenNumber();
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < number && it.rem > 1; ++i)
         xcb_screen_next(&it);

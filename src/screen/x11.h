@@ -12,6 +12,9 @@ namespace screen {
 // offer an X11 interface of its own without one); null elsewhere.
 xcb_connection_t *XConnection();
 
+// The number of the screen the connection was opened on (DISPLAY's).
+int XScreenNumber();
+
 // The screen of the display the connection was opened on.
 xcb_screen_t *XScreen(xcb_connection_t *c);
 

@@ -28,7 +28,7 @@ TCrossForm::TCrossForm() : TOverlayForm("CrossForm")
 
 void TCrossForm::Paint(QPainter &p)
 {
-    p.fillRect(PaintBox1->rect(), Qt::white);
+    overlay::FillGround(p, this, PaintBox1->rect());
     p.setRenderHint(QPainter::Antialiasing, false);
     for (const int along : {0, 1}) {
         // Left and right arms, then up and down.

@@ -137,6 +137,15 @@ inline QString Num(long double v)
     return QString::number(double(v), 'g', 15);
 }
 
+// Sets an environment variable, or unsets it for an empty value.
+inline void SetEnv(const char *name, const QByteArray &value)
+{
+    if (value.isEmpty())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+
 // The whole screen once it has settled (on a real X server): the same in
 // three grabs in a row, 50 ms apart, so a window manager's restack or an
 // unmap by another client has reached it; at most 10 s.
