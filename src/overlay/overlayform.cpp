@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QShowEvent>
 #include <QWindow>
+#include <cmath>
 
 namespace overlay {
 
@@ -87,6 +88,7 @@ TOverlayForm::TOverlayForm(const char *name)
         const qreal dpr = devicePixelRatioF();
         p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
         overlay::DrawRingOverlay(p, RingLayout(), circle_->pen().color());
+        overlay::DrawStarMarks(p, StarMarkCentres(), int(std::lround(dpr)), circle_->pen().color());
     };
 }
 
@@ -168,6 +170,23 @@ overlay::DeviceRing TOverlayForm::RingLayout() const
                                        devicePixelRatioF());
 }
 
+void TOverlayForm::SetStarMarks(const std::vector<QPointF> &stars)
+{
+    if (stars == stars_)
+        return;
+    stars_ = stars;
+    UpdateColourKey();
+}
+
+std::vector<QPoint> TOverlayForm::StarMarkCentres() const
+{
+    const qreal dpr = devicePixelRatioF();
+    std::vector<QPoint> centres;
+    for (const QPointF &s : stars_)
+        centres.emplace_back(int(std::floor((s.x() - Left) * dpr)), int(std::floor((s.y() - Top) * dpr)));
+    return centres;
+}
+
 void TOverlayForm::UpdateColourKey()
 {
     if (keyHeld_)
@@ -176,7 +195,13 @@ void TOverlayForm::UpdateColourKey()
         if (seeThrough_)
             overlay::SetMask(this, QRegion());
         else if (thickness_)
-            overlay::SetMask(this, overlay::RingRegion(RingLayout()));
+        {
+            const overlay::DeviceRing ring = RingLayout();
+            QRegion marks;
+            for (const QRect &r : overlay::StarMarkRects(StarMarkCentres(), int(std::lround(devicePixelRatioF()))))
+                marks += r;
+            overlay::SetMask(this, overlay::RingRegion(ring) + (marks & QRect(0, 0, ring.windowWidth, ring.windowHeight)));
+        }
         else
             overlay::ApplyColourKey(this);
     }
