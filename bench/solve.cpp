@@ -1,9 +1,12 @@
-// Solve chart on the real screens: the wall time of solve-field plus the fit
-// for each 10-30° default star field with its scale hint, their median
-// (goal: at most 15 s), and what the wider charts come to and how fast
-// (goal: a refusal within 60 s, never a wrong solution); per screen the
-// worst star-pair error against the catalogue and the centre's error.
-//   bench_solve [rounds]   (default 1)
+// Solve chart on the real screens, each way the picture can reach
+// solve-field: the picture's own stars as a list (SEP, as the program does)
+// and the picture itself. Per screen the wall time from the picture in memory
+// to the fitted solution, the worst star-pair error against the catalogue and
+// the centre's error; per way the median and worst time on the 10-40° star
+// fields and how many of their runs solved (goal: a median of 0.2 s, none over
+// 1 s), and what the wider charts come to (goal: a refusal, never a wrong
+// solution).
+//   bench_solve [rounds] [list|picture]   (default 1 round, both ways)
 
 #include "sky/chartreading.h"
 #include "sky/solvetext.h"
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -50,36 +54,64 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(sky::MissingLine(missing)));
         return 1;
     }
-    std::vector<double> fieldTimes;
-    std::printf("%-18s %8s  %s\n", "screen", "wall s", "outcome");
-    for (const char *name : {"cassiopeia-10", "pleiades-10", "bigdipper-20", "orion-20", "cygnus-30", "scorpius-30",
-                             "gnomonic40-cygnus", "gnomonic40-leo", "stereo60-orion", "stereo60-uma"}) {
-        const auto s = screens::Load(QString::fromLatin1(name));
-        if (!s)
-            continue;
-        const bool wide = s->fovDeg > 30;
-        for (int r = 0; r < rounds; ++r) {
-            const auto run = solverun::Solve(QDir(screens::Dir()).filePath(s->name + QStringLiteral(".png")),
-                                             s->image.width() / 2.0, s->image.height() / 2.0,
-                                             sky::HintFromScale(s->k * std::numbers::pi / 180, s->image.width()));
-            if (!wide)
-                fieldTimes.push_back(run.seconds);
-            QString outcome;
-            if (const auto *solution = std::get_if<sky::Solution>(&run.outcome)) {
-                const Figures f = Check(*s, *solution);
-                outcome = sky::SolutionLine(*solution, solution->model.scale, QLatin1Char('.')) +
-                          QStringLiteral("; pairs worst %1 %, centre %2°").arg(f.worstPercent, 0, 'f', 4).arg(f.centreDegrees, 0, 'f', 4);
-            } else {
-                outcome = sky::RefusalLine(std::get<sky::Refusal>(run.outcome), sky::kCpuLimitSeconds, QLatin1Char('.'));
+    struct Way {
+        solverun::Way way;
+        const char *name;
+        std::vector<double> times;
+        int runs = 0, solved = 0;
+        double worstPercent = 0, worstCentre = 0;
+    };
+    std::vector<Way> ways{{solverun::Way::StarList, "the picture's stars as a list (SEP)", {}},
+                          {solverun::Way::Picture, "the picture (solve-field finds the stars)", {}}};
+    if (argc > 2)
+        std::erase_if(ways, [&](const Way &w) { return (w.way == solverun::Way::StarList) != (std::strcmp(argv[2], "list") == 0); });
+    for (Way &way : ways) {
+        std::printf("%s\n%-18s %8s  %s\n", way.name, "screen", "wall s", "outcome");
+        for (const char *name : {"cassiopeia-10", "pleiades-10", "bigdipper-20", "orion-20", "orion-20-x2", "cygnus-30",
+                                 "scorpius-30", "plain35-orion-30", "plain35-uma-30", "gnomonic40-cygnus",
+                                 "gnomonic40-leo", "stereo60-orion", "stereo60-uma"}) {
+            const auto s = screens::Load(QString::fromLatin1(name));
+            if (!s)
+                continue;
+            const bool field = s->fovDeg >= 10 && s->fovDeg <= 40;
+            for (int r = 0; r < rounds; ++r) {
+                const auto run = solverun::Solve(s->image, s->image.width() / 2.0, s->image.height() / 2.0,
+                                                 sky::HintFromScale(s->k * std::numbers::pi / 180, s->image.width()),
+                                                 way.way);
+                QString outcome;
+                if (!run.error.isEmpty()) {
+                    outcome = run.error;
+                } else if (const auto *solution = std::get_if<sky::Solution>(&run.outcome)) {
+                    const Figures f = Check(*s, *solution);
+                    outcome = sky::SolutionLine(*solution, solution->model.scale, QLatin1Char('.')) +
+                              QStringLiteral("; pairs worst %1 %, centre %2°").arg(f.worstPercent, 0, 'f', 4).arg(f.centreDegrees, 0, 'f', 4);
+                    if (field) {
+                        ++way.solved;
+                        way.worstPercent = std::max(way.worstPercent, f.worstPercent);
+                        way.worstCentre = std::max(way.worstCentre, f.centreDegrees);
+                    }
+                } else {
+                    outcome = sky::RefusalLine(std::get<sky::Refusal>(run.outcome), sky::kCpuLimitSeconds, QLatin1Char('.'));
+                }
+                if (field) {
+                    way.times.push_back(run.seconds);
+                    ++way.runs;
+                }
+                std::printf("%-18s %8.2f  %s\n", name, run.seconds, qPrintable(outcome));
             }
-            std::printf("%-18s %8.1f  %s\n", name, run.seconds, qPrintable(outcome));
         }
     }
-    std::sort(fieldTimes.begin(), fieldTimes.end());
-    const size_t n = fieldTimes.size();
-    if (n > 0)
-        std::printf("median of the 10-30° screens: %.1f s (goal: at most 15 s); load average %s",
-                    n % 2 ? fieldTimes[n / 2] : (fieldTimes[n / 2 - 1] + fieldTimes[n / 2]) / 2,
-                    [] { QFile f(QStringLiteral("/proc/loadavg")); f.open(QIODevice::ReadOnly); return f.readAll(); }().constData());
+    std::printf("\nthe 10-40° star fields, %d round(s); load average %s", rounds,
+                [] { QFile f(QStringLiteral("/proc/loadavg")); f.open(QIODevice::ReadOnly); return f.readAll(); }().constData());
+    std::printf("| way | median / worst per screen | solved | worst pair, centre |\n|---|---|---|---|\n");
+    for (Way &way : ways) {
+        std::sort(way.times.begin(), way.times.end());
+        const size_t n = way.times.size();
+        if (n == 0)
+            continue;
+        const double median = n % 2 ? way.times[n / 2] : (way.times[n / 2 - 1] + way.times[n / 2]) / 2;
+        std::printf("| %s | %.2f s / %.2f s | %d of %d | %.4f %%, %.4f° |\n", way.name, median, way.times.back(),
+                    way.solved, way.runs, way.worstPercent, way.worstCentre);
+    }
     return 0;
 }

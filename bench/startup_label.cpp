@@ -1,4 +1,4 @@
-// The yardstick that draws text: a Qt Widgets program whose one 460 x 480
+// The yardstick that draws text: a Qt Widgets program whose one 460 x 298
 // window shows one label, ending after its first paint.
 
 #include "firstpaint.h"
@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Label"));
-    window.setFixedSize(460, 480);
+    window.setFixedSize(460, 298);
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("The angle subtended by an object of a given size at a distance")));
     ExitAfterFirstPaint exit(&window);

@@ -1,4 +1,4 @@
-// The yardstick: a Qt Widgets program that shows one empty 460 x 480 window,
+// The yardstick: a Qt Widgets program that shows one empty 460 x 298 window,
 // ending after its first paint.
 
 #include "firstpaint.h"
@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.setFixedSize(460, 480);
+    window.setFixedSize(460, 298);
     ExitAfterFirstPaint exit(&window);
     window.show();
     return app.exec();

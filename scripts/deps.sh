@@ -5,7 +5,7 @@
 # planetarium that scripts/stellarium-sizes.sh asks for the sky tests' figures
 # and scripts/render-screens.sh draws the tests' screens with)
 set -euo pipefail
-want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev libnova-dev liberfa-dev libboost-dev libcfitsio-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
+want=(qt6-base-dev libgl-dev libxcb-shape0-dev libxcb-shm0-dev libeigen3-dev libnova-dev liberfa-dev libboost-dev libcfitsio-dev libsep-dev pkgconf cmake g++ make fonts-liberation xdg-utils)
 [ $# -gt 0 ] || set -- build
 # Solving a chart: astrometry.net and the index files of 1-30° fields.
 solver=(astrometry.net astrometry-data-tycho2-10-19-littleendian libcfitsio10)

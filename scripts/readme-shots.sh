@@ -127,6 +127,7 @@ convert "$work/pairs.png" -resize 50% -strip -colors 255 docs/overlays.png
 # control window with the solution.
 click 70 417 # Solve chart
 sleep 30
+place # the Measure page grows with lines that need more room
 grab "$work/solved.png"
 convert "$work/solved.png" -crop "$((w + 20))x$((h + 40))+$((x - 10))+$((y - 30))" +repage -strip docs/control-window.png
 

@@ -12,6 +12,10 @@
 #include "windowstest.h"
 #include "xvfb.h"
 
+#include "screen/x11.h"
+#include "sky/windowbeneath.h"
+
+#include <QProcess>
 #include <QScreen>
 #include <cmath>
 #include <cstdio>
@@ -91,6 +95,27 @@ double ShownUncertainty()
         return -1;
     return parts[0].toDouble() + parts[1].toDouble() / 60 + parts[2].toDouble() / 3600;
 }
+
+bool XDoTool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+quint32 RootValue(const char *property)
+{
+    xcb_connection_t *c = screen::XConnection();
+    const auto v = screen::XValues(c, screen::XScreen(c)->root, screen::XAtom(c, property), XCB_ATOM_CARDINAL);
+    return v.empty() ? quint32(-1) : v.front();
+}
+
+// The chart centre the page finds now, as its line says.
+QString CentreFound()
+{
+    Form2->btnResetCentreClick(Form2->btnResetCentre);
+    return Form2->lblChartCentre->text();
+}
 } // namespace
 
 class TstChartE2E : public QObject {
@@ -100,6 +125,7 @@ private slots:
     void cleanup();
     void starPairsOnAWideChart();
     void centreUnderAWindowManager();
+    void neverOurOwnAfterADesktopHop();
 
 private:
     ChartBeneath chart_;
@@ -186,6 +212,32 @@ void TstChartE2E::centreUnderAWindowManager()
                                   .arg(chart_.window()->geometry().y() + chart_.window()->height() / 2),
                               10000);
     QVERIFY(chart_.window()->geometry().contains(QPoint(960, 540)));
+}
+
+void TstChartE2E::neverOurOwnAfterADesktopHop()
+{
+    // Stay on top, and the user looks at another desktop and comes back.
+    QVERIFY(Server->StartWindowManager());
+    Form2->CheckBox1->setChecked(true);
+    Form2->cbProjection->setCurrentIndex(1);
+    Form2->cbProjectionChange(Form2->cbProjection);
+    const QString chartMiddle = QStringLiteral("Chart centre: %1, %2 (window beneath)")
+                                    .arg(chart_.window()->geometry().x() + chart_.window()->width() / 2)
+                                    .arg(chart_.window()->geometry().y() + chart_.window()->height() / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(CentreFound(), chartMiddle, 10000);
+    // Openbox hides the windows of a desktop it leaves: the control window
+    // reads that as minimised, and the circles go and come back with it.
+    for (const auto &[desktop, away] : {std::pair{1u, true}, std::pair{0u, false}}) {
+        QVERIFY(XDoTool({QStringLiteral("set_desktop"), QString::number(desktop)}));
+        QTRY_COMPARE_WITH_TIMEOUT(RootValue("_NET_CURRENT_DESKTOP"), desktop, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Form2->isMinimized(), away, 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(MainForm->isVisible() && MeasureForm->isVisible(), 10000);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    // Our windows lie over the base circle's centre; the chart is the one beneath them.
+    QTRY_COMPARE_WITH_TIMEOUT(CentreFound(), chartMiddle, 10000);
+    const QList<QWidget *> ours{MainForm, Form2, MeasureForm, CompareForm, CrossForm};
+    QCOMPARE(sky::WindowBeneath(MainForm->geometry().center(), ours), chart_.window()->geometry());
 }
 
 int main(int argc, char **argv)

@@ -1,11 +1,13 @@
 // Fit to image on a real X server, at scale factors 1 and 2: a window beneath
 // shows a disc and a pair of stars drawn to a fraction of a pixel; the fit must
 // find their sizes, move and size the circles, and the reading must use them.
+// Over a planetarium's Moon a star-pair fit finds nothing.
 // A scale factor holds for a whole process: the row named on the command line
 // (e2e_fit function:2) sets it.
 
 #include "regional.h"
 #include "scenes.h"
+#include "screens.h"
 #include "testutil.h"
 #include "windowstest.h"
 #include "xvfb.h"
@@ -43,15 +45,27 @@ QPointF PairStar(int pair, int k)
     return {kPairsX + half * std::cos(a), kPairsY + half * std::sin(a)};
 }
 
-// A full-screen window that paints the scene in its own device pixels.
+// Where the Moon's screen goes: the base circle as it starts then lies on the
+// Moon, its ring over the dark side's specks and the lit side's craters.
+constexpr QPoint kMoonAt(600, 170);
+
+// A full-screen window that paints the scene in its own device pixels: the
+// drawn disc and stars, or a planetarium's screen drawn at this scale factor,
+// its corner at `at` (logical pixels) on its own sky.
 class Scene : public QWidget {
 public:
-    Scene()
+    explicit Scene(const QImage &screen = {}, QPoint at = {}) : at_(at)
     {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setGeometry(0, 0, kLogicalWidth, kLogicalHeight);
         const int w = int(std::lround(kLogicalWidth * Scale)), h = int(std::lround(kLogicalHeight * Scale));
+        if (!screen.isNull()) {
+            image_ = screen;
+            image_.setDevicePixelRatio(Scale);
+            sky_ = QColor(screen.pixel(0, 0));
+            return;
+        }
         scenes::Image im(w, h, 0.1f);
         scenes::Disc disc;
         disc.cx = kDiscX * Scale;
@@ -82,11 +96,15 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.drawImage(QPointF(0, 0), image_);
+        if (sky_.isValid())
+            p.fillRect(rect(), sky_);
+        p.drawImage(at_, image_);
     }
 
 private:
     QImage image_;
+    QPoint at_;
+    QColor sky_;
 };
 
 // The number in a fit line after `before`, read with either decimal symbol.
@@ -139,6 +157,8 @@ private slots:
     void fitsKeptPerCircle();
     void nextPair_data() { Rows(); }
     void nextPair();
+    void starPairOverMoon_data() { Rows(); }
+    void starPairOverMoon();
 
 private:
     static void Rows()
@@ -155,7 +175,14 @@ void TstFitE2E::init()
     QFETCH(double, scale);
     if (!ForThisProcess(scale))
         QSKIP("runs in a process of its own scale factor: e2e_fit function:<scale>");
-    scene_ = new Scene;
+    if (QTest::currentTestFunction() == QByteArrayLiteral("starPairOverMoon")) {
+        // The Moon a planetarium drew 300 px across (logical), at this scale factor.
+        const auto moon = screens::Load(Scale > 1 ? QStringLiteral("moon-quarter-300-x2") : QStringLiteral("moon-quarter-300"));
+        QVERIFY(moon && moon->scale == int(Scale));
+        scene_ = new Scene(moon->image, kMoonAt);
+    } else {
+        scene_ = new Scene;
+    }
     scene_->show();
     QVERIFY(QTest::qWaitForWindowExposed(scene_));
     CreateWindows();
@@ -343,6 +370,19 @@ void TstFitE2E::nextPair()
     QTest::mouseClick(Form2->btnNextPair, Qt::LeftButton);
     QCOMPARE(Form2->lblFitResult->text(), QString());
     QCOMPARE(MeasureForm->Left, left);
+}
+
+// Star pair chosen with the base circle as it starts, over the Moon: no
+// speck or crater of it is a star, at either scale factor.
+void TstFitE2E::starPairOverMoon()
+{
+    const int left = MainForm->Left, top = MainForm->Top;
+    Form2->cbFitTarget->setCurrentIndex(1);
+    Fit();
+    QCOMPARE(Form2->lblFitResult->text(), QStringLiteral("Base circle: no star pair found near the circle."));
+    QCOMPARE(MainForm->Left, left);
+    QCOMPARE(MainForm->Top, top);
+    QCOMPARE(MainForm->shpBase->width(), 190);
 }
 
 int main(int argc, char **argv)

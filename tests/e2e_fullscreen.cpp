@@ -8,11 +8,18 @@
 #include "testutil.h"
 #include "xvfb.h"
 
+#include "app/msgbox.h"
 #include "screen/x11.h"
+#include "sky/skydialog.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -191,6 +198,79 @@ private:
     bool seen_ = false;
 };
 
+// Whether a window of ours is stacked above the control window and the chart, with the focus.
+bool OnTopWithFocus(const QWidget *w, xcb_window_t chart)
+{
+    const int place = StackingPlace(XWindow(w));
+    return place > StackingPlace(XWindow(Form2)) && place > StackingPlace(chart) && ActiveWindow() == XWindow(w);
+}
+
+QString Stacking(const QWidget *w, xcb_window_t chart)
+{
+    return QStringLiteral("%1 at %2, the control window at %3, the chart at %4; active %5, it %6")
+        .arg(w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className()) : w->objectName())
+        .arg(StackingPlace(XWindow(w)))
+        .arg(StackingPlace(XWindow(Form2)))
+        .arg(StackingPlace(chart))
+        .arg(ActiveWindow())
+        .arg(XWindow(w));
+}
+
+// A click of the pointer in the middle of a widget, as a user makes it.
+void ClickOn(const QWidget *w)
+{
+    const QPoint at = w->mapToGlobal(w->rect().center());
+    QVERIFY(XDoTool({QStringLiteral("mousemove"), QString::number(Dev(at.x())), QString::number(Dev(at.y())),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+}
+
+// Answers the next message box from inside its own event loop, where the test
+// cannot: notes whether it came up above our windows with the focus, then
+// presses Escape as a user would. A box that never gets there is closed after
+// a bound, so that the test goes on to fail.
+class BoxWatch : public QObject {
+public:
+    explicit BoxWatch(xcb_window_t chart) : chart_(chart), deadline_(20000)
+    {
+        connect(&poll_, &QTimer::timeout, this, &BoxWatch::Look);
+        poll_.start(20);
+    }
+    bool Answered() const { return answered_; }
+    bool Above() const { return above_; }
+    QString Stacked() const { return stacked_; }
+
+private:
+    void Look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || (box_ && box != box_))
+            return;
+        if (!box_) {
+            box_ = box;
+            connect(box, &QDialog::finished, this, [this] {
+                answered_ = true;
+                poll_.stop();
+            });
+        }
+        if (!above_) {
+            stacked_ = Stacking(box, chart_);
+            if (OnTopWithFocus(box, chart_)) {
+                above_ = true;
+                XDoTool({QStringLiteral("key"), QStringLiteral("Escape")});
+            }
+        }
+        if (deadline_.hasExpired())
+            box->reject();
+    }
+
+    xcb_window_t chart_;
+    QDeadlineTimer deadline_;
+    QTimer poll_;
+    QPointer<QMessageBox> box_;
+    bool above_ = false, answered_ = false;
+    QString stacked_;
+};
+
 bool ForThisProcess(double scale)
 {
     return std::fabs(scale - Scale) < 1e-9;
@@ -206,6 +286,8 @@ private slots:
     void aboveAFullScreenChart();
     void beneathItWithoutStayOnTop_data() { Rows(); }
     void beneathItWithoutStayOnTop();
+    void dialogsAboveTheControlWindow_data() { Rows(); }
+    void dialogsAboveTheControlWindow();
 
 private:
     static void Rows();
@@ -213,6 +295,8 @@ private:
     void StartChart();
     // Clicks on it as a user does, which focuses and raises it.
     void ClickChart();
+    // Stay on top ticked, the chart started and clicked, and our windows above it.
+    void StayOnTopOverTheChart();
 
     QProcess chartProcess_;
     xcb_window_t chart_ = XCB_WINDOW_NONE;
@@ -269,7 +353,7 @@ void TstFullScreenE2E::ClickChart()
     QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), quint32(chart_), 20000);
 }
 
-void TstFullScreenE2E::aboveAFullScreenChart()
+void TstFullScreenE2E::StayOnTopOverTheChart()
 {
     Form2->CheckBox1->setChecked(true);
     StartChart();
@@ -277,6 +361,13 @@ void TstFullScreenE2E::aboveAFullScreenChart()
         return;
     ClickChart();
     QTRY_COMPARE_WITH_TIMEOUT(BeneathChart(chart_), QString(), 20000);
+}
+
+void TstFullScreenE2E::aboveAFullScreenChart()
+{
+    StayOnTopOverTheChart();
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(RingsShow(), 20000);
     // The chart keeps the keyboard.
     QCOMPARE(ActiveWindow(), quint32(chart_));
@@ -318,6 +409,36 @@ void TstFullScreenE2E::beneathItWithoutStayOnTop()
     QCOMPARE(ActiveWindow(), quint32(chart_));
     QTRY_VERIFY_WITH_TIMEOUT(PixelsOf(kChartColour, MainForm) > 0, 20000);
     QVERIFY(!RingsShow());
+}
+
+void TstFullScreenE2E::dialogsAboveTheControlWindow()
+{
+    StayOnTopOverTheChart();
+    if (QTest::currentTestFailed())
+        return;
+    // The chart has the focus; the user presses "From the sky…".
+    ClickOn(Form2->btnBaseFromSky);
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->dlgBaseFromSky && Form2->dlgBaseFromSky->isVisible(), 20000);
+    const QWidget *dialog = Form2->dlgBaseFromSky;
+    QTRY_VERIFY2_WITH_TIMEOUT(OnTopWithFocus(dialog, chart_), qPrintable(Stacking(dialog, chart_)), 20000);
+    // A refused key in its latitude box: the error box comes up over it.
+    ClickOn(Form2->dlgBaseFromSky->edLatitude);
+    QTRY_VERIFY_WITH_TIMEOUT(Form2->dlgBaseFromSky->edLatitude->hasFocus(), 20000);
+    BoxWatch watch(chart_);
+    QVERIFY(XDoTool({QStringLiteral("type"), QStringLiteral("x")}));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.Answered(), 60000);
+    QVERIFY2(watch.Above(), qPrintable(watch.Stacked()));
+    QTRY_VERIFY2_WITH_TIMEOUT(OnTopWithFocus(dialog, chart_), qPrintable(Stacking(dialog, chart_)), 20000);
+    // Escape reaches it, and the control window answers again.
+    QVERIFY(XDoTool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 20000);
+
+    // A box that comes while the chart has the focus is ours all the same.
+    ClickChart();
+    BoxWatch late(chart_);
+    QTimer::singleShot(0, Form2, [] { msgbox::Error(QStringLiteral("A box")); });
+    QTRY_VERIFY_WITH_TIMEOUT(late.Answered(), 60000);
+    QVERIFY2(late.Above(), qPrintable(late.Stacked()));
 }
 
 int main(int argc, char **argv)

@@ -240,6 +240,8 @@ private slots:
     void shapeHoldsWithStayOnTopLater();
     void ringInOnePiece_data() { ScaleRows({"1", "1.5", "2"}); }
     void ringInOnePiece();
+    void ringBeneathTheControlWindow_data() { ScaleRows({"1.5", "2"}); }
+    void ringBeneathTheControlWindow();
 
 private:
     Plain *beneath_ = nullptr;
@@ -423,6 +425,30 @@ void TstHiDpiE2E::ringInOnePiece()
                                     .arg(Pieces(screen, DeviceSquare(MainForm), QColor(255, 0, 0)))));
         }
     }
+}
+
+void TstHiDpiE2E::ringBeneathTheControlWindow()
+{
+    Form2->TabControl1->setCurrentIndex(1);
+    Form2->cbHideMeasure->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowExposed(MainForm));
+    // Over the base ring's left rim (190 px wide about 960, 540).
+    Form2->move(440, 450);
+    const QRect window(Dev(440), Dev(450), Dev(Form2->width()), Dev(Form2->height()));
+    const QRegion ring = overlay::KeyRegion(MainForm).translated(DeviceSquare(MainForm).topLeft());
+    const QRegion under = ring.intersected(window);
+    QVERIFY(!under.isEmpty());
+    QVERIFY(!ring.subtracted(window).isEmpty());
+    const QImage own = Form2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(own.size(), window.size());
+    // Beneath the window its own pixels show; the rest of the ring in its colour.
+    const QImage screen = SettledScreen();
+    int wrong = OtherThan(screen, ring.subtracted(window), QColor(255, 0, 0));
+    for (const QRect &r : under)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                wrong += screen.pixel(x, y) != own.pixel(x - window.x(), y - window.y());
+    QCOMPARE(wrong, 0);
 }
 
 int main(int argc, char **argv)

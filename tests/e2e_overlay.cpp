@@ -89,6 +89,8 @@ private slots:
     void clickReachesTheWindowBeneath();
     void stayOnTopAboveAWindowRaisedLater();
     void minimisingHidesTheOverlays();
+    void controlWindowAboveTheRings_data();
+    void controlWindowAboveTheRings();
 };
 
 void TstOverlayE2E::ringOnScreen()
@@ -211,6 +213,61 @@ void TstOverlayE2E::minimisingHidesTheOverlays()
     QTRY_VERIFY(MainForm->isVisible());
     QVERIFY(MeasureForm->isVisible());
     QTRY_VERIFY(RedAround(GrabScreen(), c, 100) > 500);
+}
+
+void TstOverlayE2E::controlWindowAboveTheRings_data()
+{
+    QTest::addColumn<bool>("base");
+    QTest::addColumn<bool>("stayOnTop");
+    QTest::newRow("base circle") << true << false;
+    QTest::newRow("measure circle") << false << false;
+    QTest::newRow("base circle, stay on top") << true << true;
+    QTest::newRow("measure circle, stay on top") << false << true;
+}
+
+void TstOverlayE2E::controlWindowAboveTheRings()
+{
+    QFETCH(bool, base);
+    QFETCH(bool, stayOnTop);
+    CreateWindows();
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    QVERIFY(WindowManagerUp());
+    if (stayOnTop)
+        Form2->CheckBox1->setChecked(true);
+    Form2->TabControl1->setCurrentIndex(1);
+    (base ? Form2->cbHideMeasure : Form2->cbHideBase)->setChecked(true);
+    Form2->RadioGroup2->SetItemIndex(base ? 0 : 1);
+    // The largest circle reaches under the control window at the top right.
+    Form2->TrackBar3->setValue(100);
+    TOverlayForm *overlay = base ? static_cast<TOverlayForm *>(MainForm) : MeasureForm;
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    const QColor ink = (base ? MainForm->shpBase : MeasureForm->ShpMeasure1)->pen().color();
+    const auto screen = [] {
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Once the window manager has framed the control window, the user clicks it.
+    QTRY_VERIFY(Form2->frameGeometry() != Form2->geometry());
+    QVERIFY(XDoTool({"windowactivate", "--sync", QString::number(Form2->winId())}));
+    const QRegion ring = overlay::KeyRegion(overlay).translated(overlay->Left, overlay->Top);
+    const QRect client(Form2->mapToGlobal(QPoint(0, 0)), Form2->size());
+    const QRegion beneath = ring.intersected(client.adjusted(4, 4, -4, -4));
+    QVERIFY2(!beneath.isEmpty(), "the ring passes under the control window");
+    const QRect inside = *beneath.begin();
+    const QPoint p = inside.topLeft();
+    // Where the ring passes beneath the control window, the window shows...
+    const QColor own = Form2->grab().toImage().pixelColor(p - client.topLeft());
+    QVERIFY(own != ink);
+    QTRY_COMPARE(screen().pixelColor(p), own);
+    // ...and beside it the ring does.
+    const QRegion outside = ring.subtracted(QRegion(Form2->frameGeometry().adjusted(-4, -4, 4, 4)));
+    QVERIFY(!outside.isEmpty());
+    QCOMPARE(screen().pixelColor(outside.begin()->topLeft()), ink);
+    // So it stays when the circle is shown again, in front.
+    (base ? Form2->cbHideBase : Form2->cbHideMeasure)->setChecked(true);
+    (base ? Form2->cbHideBase : Form2->cbHideMeasure)->setChecked(false);
+    QVERIFY(QTest::qWaitForWindowExposed(overlay));
+    QTRY_COMPARE(screen().pixelColor(outside.begin()->topLeft()), ink);
+    QCOMPARE(screen().pixelColor(p), own);
 }
 
 int main(int argc, char **argv)

@@ -2,7 +2,8 @@
 // real planetarium screen (tests/data/screens). The window logic runs against
 // a stand-in solve-field placed first on PATH, which writes a .corr made here
 // from a known chart, or says it found few stars, or found none, or waits to
-// be cancelled; once, the real solve-field identifies the screen.
+// be cancelled; a chart of a few stars is refused before it runs; once, the
+// real solve-field identifies the screen.
 
 #include "corrfile.h"
 #include "picturewindow.h"
@@ -116,18 +117,38 @@ void TstSolveE2E::standIn_data()
 {
     QTest::addColumn<QByteArray>("sources");
     QTest::addColumn<bool>("onPath");
+    QTest::addColumn<int>("drawnStars"); // a chart of so many stars instead of the screen, when not 0
     QTest::addColumn<QString>("line");
-    QTest::newRow("few stars") << QByteArray("4") << true << QStringLiteral("Chart not solved: too few stars (4 found");
-    QTest::newRow("no solution") << QByteArray("800") << true << QStringLiteral("Chart not solved: no solution within");
-    QTest::newRow("not installed") << QByteArray() << false << QStringLiteral("install the Debian packages astrometry.net");
+    QTest::newRow("few stars") << QByteArray("4") << true << 0 << QStringLiteral("Chart not solved: too few stars (4 found");
+    // Refused before the solver is run.
+    QTest::newRow("few stars drawn") << QByteArray("800") << true << 5
+                                     << QStringLiteral("Chart not solved: too few stars (5 found");
+    QTest::newRow("no solution") << QByteArray("800") << true << 0 << QStringLiteral("Chart not solved: no solution within");
+    QTest::newRow("not installed") << QByteArray() << false << 0 << QStringLiteral("install the Debian packages astrometry.net");
 }
 
 void TstSolveE2E::standIn()
 {
     QFETCH(QByteArray, sources);
     QFETCH(bool, onPath);
+    QFETCH(int, drawnStars);
     QFETCH(QString, line);
     qputenv("FAKE_SOURCES", sources);
+    QTemporaryDir dir;
+    const QString dirLog = dir.filePath(QStringLiteral("dir"));
+    qputenv("FAKE_DIRLOG", QFile::encodeName(dirLog));
+    if (drawnStars > 0) {
+        QImage few(kChartWindow.size(), QImage::Format_RGB32);
+        few.fill(Qt::black);
+        for (int i = 0; i < drawnStars; ++i)
+            for (int dy = -6; dy <= 6; ++dy)
+                for (int dx = -6; dx <= 6; ++dx) {
+                    const int v = int(255 * std::exp(-(dx * dx + dy * dy) / 6.0));
+                    few.setPixel(560 + i * 190 + dx, 300 + (i % 3) * 170 + dy, qRgb(v, v, v));
+                }
+        chart_.close();
+        chart_.open(few, kChartWindow);
+    }
     if (!onPath) {
         QTemporaryDir empty;
         qputenv("PATH", QFile::encodeName(empty.path()));
@@ -141,6 +162,7 @@ void TstSolveE2E::standIn()
     QCOMPARE(Form2->btnSolveChart->text(), QStringLiteral("Solve chart"));
     QCOMPARE(Form2->cbProjection->currentIndex(), 0);
     QVERIFY(Form2->lblSkyPlaces->text().isEmpty());
+    QCOMPARE(QFile::exists(dirLog), onPath && drawnStars == 0);
     // The circles are back on the screen.
     QVERIFY(MainForm->isVisible() && MeasureForm->isVisible());
 }

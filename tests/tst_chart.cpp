@@ -4,6 +4,7 @@
 // drawn here from places on the sky and read back.
 
 #include "calc/reading.h"
+#include "sky/chartcentre.h"
 #include "sky/chartreading.h"
 
 #include "longdouble.h"
@@ -47,6 +48,8 @@ struct Place {
 
 Q_DECLARE_METATYPE(Projection)
 Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(std::vector<sky::TopLevel>)
+Q_DECLARE_METATYPE(std::optional<QRect>)
 
 class TstChart : public QObject {
     Q_OBJECT
@@ -70,6 +73,8 @@ private slots:
     void solvedPairOnWholePixels();
     void projectionSpread_data();
     void projectionSpread();
+    void windowBeneath_data();
+    void windowBeneath();
     void twoSignificant_data();
     void twoSignificant();
     void texts();
@@ -458,6 +463,33 @@ void TstChart::twoSignificant()
     QFETCH(QChar, decimal);
     QFETCH(QString, expected);
     QCOMPARE(reading::TwoSignificant(value, decimal), expected);
+}
+
+void TstChart::windowBeneath_data()
+{
+    // Listed bottom first. Ours are 5 and 10; a frame's `within` names its client.
+    QTest::addColumn<std::vector<sky::TopLevel>>("stacking");
+    QTest::addColumn<std::optional<QRect>>("expected");
+    const QRect chart(100, 40, 1600, 1000), circle(860, 440, 200, 200), other(900, 500, 300, 300);
+    QTest::newRow("topmost of others") << std::vector<sky::TopLevel>{{1, chart}, {2, other}}
+                                       << std::optional<QRect>(other);
+    QTest::newRow("ours over it") << std::vector<sky::TopLevel>{{1, chart}, {5, circle}} << std::optional<QRect>(chart);
+    QTest::newRow("a frame holding ours")
+        << std::vector<sky::TopLevel>{{1, chart, {3}}, {9, circle, {11, 10}}} << std::optional<QRect>(chart);
+    QTest::newRow("ours and a frame of ours over another")
+        << std::vector<sky::TopLevel>{{1, chart}, {2, other}, {9, circle, {10}}, {5, circle}}
+        << std::optional<QRect>(other);
+    QTest::newRow("only ours") << std::vector<sky::TopLevel>{{5, circle}, {9, chart, {10}}} << std::optional<QRect>();
+    QTest::newRow("beside every window") << std::vector<sky::TopLevel>{{1, QRect(0, 0, 100, 100)}}
+                                         << std::optional<QRect>();
+    QTest::newRow("no windows") << std::vector<sky::TopLevel>{} << std::optional<QRect>();
+}
+
+void TstChart::windowBeneath()
+{
+    QFETCH(std::vector<sky::TopLevel>, stacking);
+    QFETCH(std::optional<QRect>, expected);
+    QCOMPARE(sky::WindowAt(stacking, QPoint(960, 540), {5, 10}), expected);
 }
 
 void TstChart::texts()

@@ -1,12 +1,15 @@
-// Solving a chart from its own stars, without the solver: solve-field's
-// argument list, what a finished run came to, the .corr file read with the
-// FITS convention, the projection fitted to stars drawn here through a known
-// chart, and the texts shown while a chart is solved.
+// Solving a chart from its own stars, without the solver: the stars found in
+// a picture drawn here (and the lines and letters that are not stars), the
+// list of them written for solve-field, solve-field's argument lists, what a
+// finished run came to, the .corr file read with the FITS convention, the
+// projection fitted to stars drawn here through a known chart, and the texts
+// shown while a chart is solved.
 
 #include "sky/chartsolve.h"
 #include "sky/solvefield.h"
 #include "sky/chartreading.h"
 #include "sky/solvetext.h"
+#include "sky/starlist.h"
 
 #include "corrfile.h"
 #include "regional.h"
@@ -14,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fitsio.h>
 
 #include <cmath>
 #include <random>
@@ -46,6 +51,64 @@ std::vector<sky::Match> Drawn(const ChartModel &m, int w, int h, double noise, i
     return stars;
 }
 
+// A grey picture drawn here: a sky, stars of known places and light, and
+// things a chart draws that are not stars.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<float> v;
+    Picture(int width, int height, double sky, double gradient, double noise) : w(width), h(height), v(size_t(w * h))
+    {
+        std::mt19937 random(11);
+        std::normal_distribution<double> n(0, noise > 0 ? noise : 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                v[size_t(y * w + x)] = float(sky + gradient * x / w + (noise > 0 ? n(random) : 0));
+    }
+    fit::GreyImage image() const { return {w, h, w, v.data()}; }
+    void add(int x, int y, double value)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            v[size_t(y * w + x)] += float(value);
+    }
+    // A star as a Gaussian of `sigma` px, centred at (cx, cy) where pixel x
+    // covers [x, x + 1), each pixel holding its share of `peak` 2 pi sigma².
+    void star(double cx, double cy, double sigma, double peak)
+    {
+        auto share = [&](double a, double b, double c) {
+            return 0.5 * (std::erf((b - c) / (sigma * std::sqrt(2.0))) - std::erf((a - c) / (sigma * std::sqrt(2.0))));
+        };
+        const int r = int(std::ceil(5 * sigma));
+        const double total = peak * 2 * std::numbers::pi * sigma * sigma;
+        for (int y = int(cy) - r; y <= int(cy) + r; ++y)
+            for (int x = int(cx) - r; x <= int(cx) + r; ++x)
+                add(x, y, total * share(x, x + 1, cx) * share(y, y + 1, cy));
+    }
+    // A line a pixel wide from (x0, y0) to (x1, y1), as a constellation's.
+    void line(double x0, double y0, double x1, double y1, double value)
+    {
+        const int steps = int(std::hypot(x1 - x0, y1 - y0));
+        for (int i = 0; i <= steps; ++i)
+            add(int(x0 + (x1 - x0) * i / steps), int(y0 + (y1 - y0) * i / steps), value);
+    }
+    // Letters of a name, strokes a pixel or two wide, 9 px tall, from their
+    // top left corner: T, O and L.
+    void letters(int x, int y, double value)
+    {
+        for (int i = 0; i < 9; ++i) {
+            add(x + i, y, value); // T
+            add(x + i, y + 1, value);
+            add(x + 4, y + i, value);
+            add(x + 5, y + i, value);
+            add(x + 24, y + i, value); // L
+            add(x + 24 + i * 2 / 3, y + 8, value);
+        }
+        for (int a = 0; a < 48; ++a) { // O
+            const double t = a * std::numbers::pi / 24;
+            add(int(x + 16 + 3.6 * std::cos(t)), int(y + 4.5 + 4.4 * std::sin(t)), value);
+        }
+    }
+};
+
 // The scale that puts `fov` degrees across `height` px.
 double ScaleFor(Projection p, double fovDegrees, int height)
 {
@@ -57,8 +120,17 @@ double ScaleFor(Projection p, double fovDegrees, int height)
 class TstChartSolve : public QObject {
     Q_OBJECT
 private slots:
+    void findStars_data();
+    void findStars();
+    void findStarsEdges_data();
+    void findStarsEdges();
+    void starList();
+    void prepareStarList_data();
+    void prepareStarList();
     void arguments_data();
     void arguments();
+    void starListArguments_data();
+    void starListArguments();
     void scaleHint_data();
     void scaleHint();
     void missingPackages_data();
@@ -81,6 +153,189 @@ private slots:
     void placeTexts();
     void lines();
 };
+
+void TstChartSolve::findStars_data()
+{
+    QTest::addColumn<double>("sky");
+    QTest::addColumn<double>("gradient");
+    QTest::addColumn<double>("noise");
+    QTest::addColumn<double>("sigma");
+    QTest::newRow("black sky, small stars") << 0.0 << 0.0 << 0.0 << 1.0;
+    QTest::newRow("black sky, glows") << 0.0 << 0.0 << 0.0 << 2.2;
+    QTest::newRow("grey sky brightening across") << 30.0 << 40.0 << 0.0 << 1.4;
+    QTest::newRow("a photograph's noise") << 20.0 << 0.0 << 1.0 << 1.6;
+}
+
+// Stars at known places among a constellation line, a name and a box: the
+// stars are found where they are, brightest first, and nothing else is.
+void TstChartSolve::findStars()
+{
+    QFETCH(double, sky);
+    QFETCH(double, gradient);
+    QFETCH(double, noise);
+    QFETCH(double, sigma);
+    Picture p(480, 360, sky, gradient, noise);
+    struct Star {
+        double x, y, peak;
+    };
+    std::vector<Star> stars;
+    for (int i = 0; i < 12; ++i)
+        stars.push_back({40 + i * 37.3 + 0.137 * i, 60 + (i % 4) * 71.9 + 0.291 * i, 200.0 - i * 12});
+    for (const Star &s : stars)
+        p.star(s.x, s.y, sigma, s.peak);
+    p.line(30, 20, 450, 40, 120);
+    p.line(200, 100, 215, 330, 150);
+    p.letters(100, 320, 140);
+    p.letters(300, 200, 170);
+    // A nebula's box.
+    p.line(380, 280, 420, 280, 110);
+    p.line(380, 310, 420, 310, 110);
+    p.line(380, 280, 380, 310, 110);
+    p.line(420, 280, 420, 310, 110);
+    QString error;
+    const auto found = sky::FindStars(p.image(), sky::kListedStars, &error);
+    QVERIFY2(found, qPrintable(error));
+    QCOMPARE(found->size(), stars.size());
+    for (size_t i = 0; i < stars.size(); ++i) {
+        const sky::ListedStar &f = (*found)[i];
+        // Brightest first: the stars were drawn in that order.
+        QVERIFY2(std::hypot(f.x - stars[i].x, f.y - stars[i].y) <= 0.05,
+                 qPrintable(QStringLiteral("star %1 at %2, %3, found at %4, %5")
+                                .arg(i).arg(stars[i].x).arg(stars[i].y).arg(f.x).arg(f.y)));
+        if (i > 0)
+            QVERIFY(f.flux <= (*found)[i - 1].flux);
+    }
+    // The brightest few, when fewer are asked for.
+    const auto three = sky::FindStars(p.image(), 3);
+    QVERIFY(three && three->size() == 3);
+    for (size_t i = 0; i < three->size(); ++i)
+        QVERIFY(std::hypot((*three)[i].x - stars[i].x, (*three)[i].y - stars[i].y) <= 0.05);
+}
+
+void TstChartSolve::findStarsEdges_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("stars");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("too small a picture") << 15 << 200 << 1 << 0;
+    QTest::newRow("an empty sky") << 300 << 200 << 0 << 0;
+    QTest::newRow("more stars than listed") << 1200 << 900 << 180 << sky::kListedStars;
+}
+
+void TstChartSolve::findStarsEdges()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, stars);
+    QFETCH(int, listed);
+    Picture p(width, height, 0, 0, 0);
+    for (int i = 0; i < stars; ++i)
+        p.star(10 + (i % 15) * 78.7, 10 + (i / 15) * 73.3, 1.2, 60 + (i * 37) % 150);
+    const auto found = sky::FindStars(p.image());
+    QVERIFY(found);
+    QCOMPARE(int(found->size()), listed);
+    if (stars > listed && listed > 0)
+        // The faintest drawn (peak 60 + k) are those left out.
+        for (const sky::ListedStar &s : *found)
+            QVERIFY(s.flux > 2 * std::numbers::pi * 1.2 * 1.2 * 70);
+}
+
+// The list solve-field reads: FITS pixels (centre of the first at 1.0), the
+// picture's size; a star read back from a .corr comes back where it was.
+void TstChartSolve::starList()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(sky::StarListFileName());
+    const std::vector<sky::ListedStar> stars{{0.5, 0.5, 900}, {100.25, 39.75, 500}, {1439.5, 1079.5, 20}};
+    QString error;
+    // Twice: the second replaces the first.
+    QVERIFY2(sky::WriteStarList(path, {{1, 1, 1}}, 10, 10, &error), qPrintable(error));
+    QVERIFY2(sky::WriteStarList(path, stars, 1440, 1080, &error), qPrintable(error));
+    fitsfile *f = nullptr;
+    int status = 0;
+    QVERIFY(fits_open_table(&f, QFile::encodeName(path).constData(), READONLY, &status) == 0);
+    long rows = 0;
+    int w = 0, h = 0;
+    fits_get_num_rows(f, &rows, &status);
+    fits_read_key(f, TINT, "IMAGEW", &w, nullptr, &status);
+    fits_read_key(f, TINT, "IMAGEH", &h, nullptr, &status);
+    std::array<std::vector<double>, 3> columns;
+    const char *names[] = {"X", "Y", "FLUX"};
+    for (int c = 0; c < 3; ++c) {
+        int n = 0;
+        fits_get_colnum(f, CASESEN, const_cast<char *>(names[c]), &n, &status);
+        columns[size_t(c)].resize(size_t(rows));
+        fits_read_col(f, TDOUBLE, n, 1, 1, rows, nullptr, columns[size_t(c)].data(), nullptr, &status);
+    }
+    fits_close_file(f, &status);
+    QCOMPARE(status, 0);
+    QCOMPARE(rows, long(stars.size()));
+    QCOMPARE(w, 1440);
+    QCOMPARE(h, 1080);
+    std::vector<std::array<double, 4>> corr;
+    for (size_t r = 0; r < stars.size(); ++r) {
+        QCOMPARE(columns[0][r], stars[r].x + 0.5);
+        QCOMPARE(columns[1][r], stars[r].y + 0.5);
+        QCOMPARE(columns[2][r], stars[r].flux);
+        corr.push_back({columns[0][r], columns[1][r], 10, 20});
+    }
+    const QString corrPath = dir.filePath(QStringLiteral("a.corr"));
+    QVERIFY(corrfile::Write(corrPath, corr));
+    const auto back = sky::ReadCorr(corrPath);
+    QVERIFY(back);
+    for (size_t r = 0; r < stars.size(); ++r) {
+        QCOMPARE((*back)[r].x, stars[r].x);
+        QCOMPARE((*back)[r].y, stars[r].y);
+    }
+    // Where nothing can be written, it says so.
+    QVERIFY(!sky::WriteStarList(dir.filePath(QStringLiteral("no/such/folder/list")), stars, 1440, 1080, &error));
+    QVERIFY(error.contains(QStringLiteral("no/such/folder")));
+}
+
+void TstChartSolve::prepareStarList_data()
+{
+    QTest::addColumn<int>("stars");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("arguments");
+    QTest::addColumn<SolveFailure>("why");
+    // Fewer than the fewest a solution is taken from: refused before the solver.
+    QTest::newRow("five stars") << 5 << QString() << false << SolveFailure::TooFewStars;
+    QTest::newRow("seven stars") << 7 << QString() << false << SolveFailure::TooFewStars;
+    // Enough to try; unsolved, a list this short is why.
+    QTest::newRow("ten stars, unsolved") << 10 << QStringLiteral("Field 1 did not solve.\n") << true
+                                         << SolveFailure::TooFewStars;
+    QTest::newRow("forty stars, unsolved") << 40 << QStringLiteral("Field 1 did not solve.\n") << true
+                                           << SolveFailure::NoSolution;
+}
+
+void TstChartSolve::prepareStarList()
+{
+    QFETCH(int, stars);
+    QFETCH(QString, log);
+    QFETCH(bool, arguments);
+    QFETCH(SolveFailure, why);
+    Picture p(800, 600, 0, 0, 0);
+    for (int i = 0; i < stars; ++i)
+        p.star(30 + (i % 8) * 97.1, 30 + (i / 8) * 101.7, 1.5, 100 + i);
+    QTemporaryDir dir;
+    const sky::ScaleHint hint{20, 30, false};
+    const auto prepared = sky::PrepareStarList(p.image(), dir.path(), hint);
+    const QString list = dir.filePath(sky::StarListFileName());
+    if (!arguments) {
+        QVERIFY(std::holds_alternative<sky::Refusal>(prepared));
+        QCOMPARE(std::get<sky::Refusal>(prepared).why, why);
+        QCOMPARE(std::get<sky::Refusal>(prepared).stars, stars);
+        QVERIFY(!QFile::exists(list));
+        return;
+    }
+    QVERIFY(std::holds_alternative<QStringList>(prepared));
+    QCOMPARE(std::get<QStringList>(prepared), sky::StarListArguments(list, 800, 600, dir.path(), hint));
+    const auto outcome = sky::Finished(dir.path(), log, hint);
+    QVERIFY(std::holds_alternative<sky::Refusal>(outcome));
+    QCOMPARE(std::get<sky::Refusal>(outcome).why, why);
+    QCOMPARE(std::get<sky::Refusal>(outcome).stars, stars);
+}
 
 void TstChartSolve::arguments_data()
 {
@@ -118,6 +373,42 @@ void TstChartSolve::arguments()
     // Nothing else is written beside the picture or into the output folder.
     for (const char *output : {"--new-fits", "--index-xyls", "--rdls", "--match", "--solved", "--wcs"})
         QCOMPARE(value(output), QStringLiteral("none"));
+}
+
+void TstChartSolve::starListArguments_data()
+{
+    arguments_data();
+}
+
+void TstChartSolve::starListArguments()
+{
+    QFETCH(QString, picture);
+    QFETCH(bool, blind);
+    const sky::ScaleHint hint = blind ? sky::BlindHint() : sky::ScaleHint{20, 30, false};
+    const QStringList a = sky::StarListArguments(picture, 1440, 1080, QStringLiteral("/tmp/out"), hint, 42);
+    QCOMPARE(a.last(), picture);
+    QCOMPARE(a.at(a.size() - 2), QStringLiteral("--"));
+    QCOMPARE(a.count(picture), 1);
+    auto value = [&](const char *option) {
+        const qsizetype i = a.indexOf(QString::fromLatin1(option));
+        return i >= 0 && i + 1 < a.size() ? a.at(i + 1) : QString();
+    };
+    QCOMPARE(value("--width"), QStringLiteral("1440"));
+    QCOMPARE(value("--height"), QStringLiteral("1080"));
+    QCOMPARE(value("--x-column"), QStringLiteral("X"));
+    QCOMPARE(value("--y-column"), QStringLiteral("Y"));
+    QCOMPARE(value("--sort-column"), QStringLiteral("FLUX"));
+    QCOMPARE(value("--uniformize"), QStringLiteral("0"));
+    QVERIFY(a.contains(QStringLiteral("--no-remove-lines")));
+    // A list has no pixels to halve.
+    QVERIFY(!a.contains(QStringLiteral("--downsample")));
+    // The rest as for a picture.
+    QStringList common = sky::SolveFieldArguments(picture, QStringLiteral("/tmp/out"), hint, 42);
+    common.remove(common.indexOf(QStringLiteral("--downsample")), 2);
+    for (const QString &c : common)
+        QVERIFY2(a.contains(c), qPrintable(c));
+    QCOMPARE(value("--scale-low").toDouble(), hint.low);
+    QCOMPARE(value("--cpulimit"), QStringLiteral("42"));
 }
 
 void TstChartSolve::scaleHint_data()

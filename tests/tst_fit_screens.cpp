@@ -58,7 +58,7 @@ void TstFitScreens::starPair_data()
 const std::map<QString, const char *> &KnownMisses()
 {
     static const std::map<QString, const char *> misses{
-        {QStringLiteral("orion-20: bright pair HIP 26727-HIP 25930"), "a start lands on other stars"},
+        {QStringLiteral("orion-20-x2: bright pair HIP 26727-HIP 25930"), "a start lands on other stars"},
         {QStringLiteral("plain35-orion-30: bright pair HIP 27989-HIP 25336"), "a start lands on other stars"},
         {QStringLiteral("stereo60-orion: bright pair HIP 21421-HIP 26451"), "a start lands on other stars"},
         {QStringLiteral("stereo60-uma: bright pair HIP 54872-HIP 71075"), "a start lands on other stars"},

@@ -2,11 +2,16 @@
 // the measured angle.
 
 #include "calc/angle.h"
+#include "measure/fitreport.h"
 #include "overlay/geometry.h"
 #include "regional.h"
+#include "sky/chartreading.h"
+#include "sky/solvefield.h"
+#include "sky/solvetext.h"
 #include "testutil.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <array>
 
 using namespace testutil;
@@ -34,6 +39,65 @@ QString Sizes(int base, int measure)
     return QStringLiteral("Base %1 px \u00b7 Measure %2 px").arg(base).arg(measure);
 }
 
+// What on the Measure page does not fit: a label whose text needs more room than
+// it has, a label over another control, a control below the window's edge.
+QStringList Misfits()
+{
+    QStringList out;
+    const QWidget *page = Form2->pnlMeasure;
+    for (const QLabel *l : page->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty())
+            continue;
+        // A line that does not wrap fits when its ink does.
+        const QSize need = l->wordWrap() ? QSize(l->width(), l->heightForWidth(l->width()))
+                                         : QSize(l->fontMetrics().boundingRect(l->text()).right() + 1,
+                                                 l->fontMetrics().height());
+        if (need.width() > l->width() || need.height() > l->height())
+            out << QStringLiteral("%1 needs %2 × %3, has %4 × %5")
+                       .arg(l->objectName())
+                       .arg(need.width())
+                       .arg(need.height())
+                       .arg(l->width())
+                       .arg(l->height());
+    }
+    const QList<QWidget *> controls = page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *w : controls) {
+        if (!w->isVisible())
+            continue;
+        if (page->mapTo(Form2, w->geometry().bottomLeft()).y() >= Form2->height())
+            out << w->objectName() + QStringLiteral(" below the window's edge");
+        if (!qobject_cast<const QLabel *>(w))
+            continue;
+        for (const QWidget *other : controls)
+            if (other != w && other->isVisible() && other->geometry().intersects(w->geometry()))
+                out << w->objectName() + QStringLiteral(" over ") + other->objectName();
+    }
+    return out;
+}
+
+using Texts = QMap<QString, QString>; // by label
+
+// The longest lines each wrapping label of the Measure page shows, by label.
+Texts LongLines(QChar symbol)
+{
+    sky::Solution solved;
+    solved.model = {sky::Projection::EqualArea, 359.9, -89.9, 0, 0, 5000, 0, 1};
+    solved.stars = 1234;
+    solved.rms = 0.49;
+    solved.alike = sky::Projection::Orthographic;
+    return {
+        {QStringLiteral("lblSkyPlaces"),
+         sky::CentresLine(std::pair{165.679, 56.382}, std::pair{178.646, 53.692}) + QStringLiteral("; star pair's ") +
+             sky::PositionAngleText(104.4, symbol)},
+        {QStringLiteral("lblChartSolution"),
+         sky::SolutionLine(solved, solved.model.scale, symbol) + QLatin1Char('\n') + sky::SolutionHoldsLine()},
+        {QStringLiteral("lblFitResult"),
+         fitreport::FittedOblate(true, 1234.56, 12.34, 1200.25, symbol) + QLatin1Char('\n') +
+             fitreport::Offered(fitreport::Fitted(false, fitreport::Target::StarPair, 1234.56, 12.34, symbol), 8, 9)},
+        {QStringLiteral("lblChartCentre"), sky::CentreCaption(QPoint(-10000, 10000), sky::CentreSource::ScreenCentre)},
+    };
+}
+
 bool Centred(const TShape *s)
 {
     const QWidget *w = s->parentWidget();
@@ -48,6 +112,8 @@ public:
 
 private slots:
     void layout();
+    void longLinesFitTheirRoom_data();
+    void longLinesFitTheirRoom();
     void sizesFromTheBars();
     void selectionKeepsEachCircle();
     void thicknessPerCircle();
@@ -117,6 +183,68 @@ void TstMeasurePage::layout()
     // The page opens with the keyboard on the coarse bar, and the measured angle shown.
     QCOMPARE(QApplication::focusWidget(), Form2->TrackBar3);
     QCOMPARE(Form2->lblMeasuredAngle->text(), QStringLiteral("0 : 0 : 0 (deg : min : sec)"));
+}
+
+void TstMeasurePage::longLinesFitTheirRoom_data()
+{
+    QTest::addColumn<Texts>("texts");
+    QTest::addColumn<bool>("grows"); // a line known to need more room than the page's least
+    for (const QChar symbol : {QLatin1Char('.'), QLatin1Char(',')}) {
+        const Texts all = LongLines(symbol);
+        const auto row = [symbol](const char *name) -> QTestData & {
+            return QTest::addRow("%s %c", name, symbol.toLatin1());
+        };
+        row("sky places and position angle") << Texts{{"lblSkyPlaces", all["lblSkyPlaces"]}} << true;
+        row("solution") << Texts{{"lblChartSolution", all["lblChartSolution"]}} << false;
+        row("refusal") << Texts{{"lblChartSolution",
+                                                  sky::RefusalLine({sky::SolveFailure::TooWide, 0.23, 0},
+                                                                   sky::kCpuLimitSeconds, symbol)}}
+                       << false;
+        row("missing packages") << Texts{{"lblChartSolution",
+                                                           sky::MissingLine({QStringLiteral("astrometry.net"),
+                                                                             QStringLiteral("astrometry-data-tycho2")})}}
+                                << false;
+        row("both fits") << Texts{{"lblFitResult", all["lblFitResult"]}} << false;
+        row("chart centre") << Texts{{"lblChartCentre", all["lblChartCentre"]}} << false;
+        row("projection could change it")
+            << Texts{{"lblChartCentre", sky::ProjectionSpreadLine(0.1444L, symbol)}} << false;
+        row("all at once") << all << true;
+    }
+}
+
+void TstMeasurePage::longLinesFitTheirRoom()
+{
+    QFETCH(Texts, texts);
+    QFETCH(bool, grows);
+    const auto show = [](const Texts &shown) {
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+            auto *label = Form2->pnlMeasure->findChild<QLabel *>(it.key());
+            QVERIFY2(label, qPrintable(it.key()));
+            label->setText(it.value());
+        }
+    };
+    ShowMeasurePage();
+    QCOMPARE(Form2->size(), QSize(460, 480));
+    QCOMPARE(Misfits().join(QStringLiteral("; ")), QString());
+    show(texts);
+    QTRY_COMPARE(Misfits().join(QStringLiteral("; ")), QString());
+    if (grows)
+        QVERIFY(Form2->height() > 480);
+    const QSize grown = Form2->size();
+    QCOMPARE(Form2->minimumSize(), grown);
+    QCOMPARE(Form2->maximumSize(), grown);
+    // Leaving the page gives the window its own size; coming back (the page
+    // writes some of these lines afresh), the page's again.
+    Form2->TabControl1->setCurrentIndex(0);
+    QCOMPARE(Form2->size(), QSize(460, 298));
+    ShowMeasurePage();
+    show(texts);
+    QTRY_COMPARE(Form2->size(), grown);
+    QCOMPARE(Misfits().join(QStringLiteral("; ")), QString());
+    // Short lines again: the page shrinks back to its least.
+    show(Texts{{"lblSkyPlaces", "x"}, {"lblChartSolution", "x"}, {"lblFitResult", "x"}, {"lblChartCentre", "x"}});
+    QTRY_COMPARE(Form2->size(), QSize(460, 480));
+    QCOMPARE(Misfits().join(QStringLiteral("; ")), QString());
 }
 
 void TstMeasurePage::sizesFromTheBars()

@@ -58,6 +58,8 @@ private slots:
     void startState();
     void measureAndBackToCalculate();
     void measureLeavesHiddenCirclesAlone();
+    void windowFitsEachPage_data();
+    void windowFitsEachPage();
     void compareBranch();
     void convertBranch();
     void convertAppliesTheSunMarker_data();
@@ -118,6 +120,46 @@ void TstPages::measureLeavesHiddenCirclesAlone()
     Form2->TabControl1->setCurrentIndex(0);
     Form2->TabControl1->setCurrentIndex(1);
     QCOMPARE(Overlays(), QStringLiteral("BM-"));
+}
+
+void TstPages::windowFitsEachPage_data()
+{
+    // Tabs of the extended list, chosen in turn; the size after the last.
+    QTest::addColumn<QList<int>>("tabs");
+    QTest::addColumn<QSize>("size");
+    const QSize plain(460, 298), measure(460, 480);
+    QTest::newRow("Calculate") << QList<int>{0} << plain;
+    QTest::newRow("Measure") << QList<int>{1} << measure;
+    QTest::newRow("Compare") << QList<int>{2} << plain;
+    QTest::newRow("Convert") << QList<int>{3} << plain;
+    QTest::newRow("Measure, then Calculate") << QList<int>{1, 0} << plain;
+    QTest::newRow("Measure, then Compare") << QList<int>{1, 2} << plain;
+    QTest::newRow("Measure, then Convert") << QList<int>{1, 3} << plain;
+    QTest::newRow("Convert, then Measure") << QList<int>{3, 1} << measure;
+    QTest::newRow("Measure and back twice") << QList<int>{1, 0, 1, 0, 1} << measure;
+    QTest::newRow("Help from Calculate") << QList<int>{4} << plain;
+    QTest::newRow("Help from Measure") << QList<int>{1, 4} << measure;
+    QTest::newRow("Help from Convert") << QList<int>{3, 4} << plain;
+}
+
+void TstPages::windowFitsEachPage()
+{
+    QFETCH(QList<int>, tabs);
+    QFETCH(QSize, size);
+    QCOMPARE(Form2->size(), QSize(460, 298));
+    Form2->cbExtra->setChecked(true);
+    for (int tab : tabs)
+        Form2->TabControl1->setCurrentIndex(tab);
+    QCOMPARE(Form2->size(), size);
+    // Each size is fixed: the user cannot resize the window.
+    QCOMPARE(Form2->minimumSize(), size);
+    QCOMPARE(Form2->maximumSize(), size);
+    // The page shown reaches the window's bottom edge, its bevel just below it.
+    const QFrame *page = Form2->pnlCalc;
+    for (const QFrame *p : {Form2->pnlMeasure, Form2->pnlCompare, Form2->pnlConvert})
+        if (!p->isHidden())
+            page = p;
+    QCOMPARE(page->geometry().bottom() + 1, size.height() + 7);
 }
 
 void TstPages::compareBranch()

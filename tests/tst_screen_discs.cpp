@@ -74,6 +74,8 @@ private slots:
     void onTheLimb();
     void fittedAgain_data() { DiscRows(); }
     void fittedAgain();
+    void noStarPairOnDisc_data() { DiscRows(); }
+    void noStarPairOnDisc();
 };
 
 // The screens are part of the sources; without them nothing below runs.
@@ -145,6 +147,37 @@ void TstScreenDiscs::fittedAgain()
     }
     ExpectKnownMiss();
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// A circle over a disc with Star pair chosen, as the base circle lies over
+// the Moon when the program starts: its craters and specks are no stars, at
+// any scale it was drawn at. Starts 0.3 to 1 times the disc's size, their
+// centres up to a third of its radius off either way; a pair may be found only
+// off the disc.
+void TstScreenDiscs::noStarPairOnDisc()
+{
+    QFETCH(int, scene);
+    QFETCH(int, disc);
+    const auto &s = screencases::Committed()[scene];
+    const auto &c = s.cases[disc];
+    QStringList faults;
+    for (const double size : {0.3, 0.6, 1.0})
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j) {
+                const fit::Circle start{c.cx + i * c.diameter / 12, c.cy + j * c.diameter / 12, size * c.diameter};
+                const auto r = fit::FitStarPair(s.screen.view(), start);
+                if (!r)
+                    continue;
+                for (const fit::Point &p : r->stars)
+                    if (std::hypot(p.x - c.cx, p.y - c.cy) < c.diameter / 2 + 2) {
+                        faults << QStringLiteral("start (%1, %2, %3): star at (%4, %5)")
+                                      .arg(start.cx).arg(start.cy).arg(start.diameter).arg(p.x).arg(p.y);
+                        break;
+                    }
+            }
+    ExpectKnownMiss();
+    QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" pairs on the disc: ") +
+                                          faults.mid(0, 3).join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(TstScreenDiscs)

@@ -1,8 +1,9 @@
-// Real planetarium screens solved by astrometry.net's solve-field and the
-// chart's own projection fitted to its matches: star pairs against the
-// catalogue and the view's centre against the truth on 10-30° default star
-// fields; wider charts refused or solved right, never wrong; a picture of a
-// few stars refused for that.
+// Real planetarium screens solved as the program solves them, their stars
+// found here and handed to astrometry.net's solve-field, and the chart's own
+// projection fitted to its matches: star pairs against the catalogue and the
+// view's centre against the truth on 10-30° default star fields; wider charts
+// refused or solved right, never wrong; a picture of a few stars refused for
+// that.
 
 #include "sky/chartreading.h"
 #include "sky/solvetext.h"
@@ -42,8 +43,7 @@ solverun::Run SolveScene(const screens::Scene &s)
 {
     // The scene's own scale as the hint: px a radian is k for both projections drawn.
     const sky::ScaleHint hint = sky::HintFromScale(s.k * std::numbers::pi / 180, s.image.width());
-    return solverun::Solve(QDir(screens::Dir()).filePath(s.name + QStringLiteral(".png")), s.image.width() / 2.0,
-                           s.image.height() / 2.0, hint);
+    return solverun::Solve(s.image, s.image.width() / 2.0, s.image.height() / 2.0, hint);
 }
 
 // A solution is right when every star pair's separation read through it is
@@ -124,10 +124,7 @@ void TstSolveScreens::tooFewStars()
                 const int v = int(255 * std::exp(-(dx * dx + dy * dy) / 6.0));
                 picture.setPixel(c.x() + dx, c.y() + dy, qRgb(v, v, v));
             }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("few.png"));
-    QVERIFY(picture.save(path));
-    const solverun::Run run = solverun::Solve(path, 720, 540, sky::HintFromScale(53.86, 1440));
+    const solverun::Run run = solverun::Solve(picture, 720, 540, sky::HintFromScale(53.86, 1440));
     QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
     QVERIFY(std::holds_alternative<sky::Refusal>(run.outcome));
     const sky::Refusal r = std::get<sky::Refusal>(run.outcome);

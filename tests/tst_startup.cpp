@@ -46,7 +46,7 @@ void TstStartup::controlWindowAtTopRight()
     Start();
     QCOMPARE(QGuiApplication::primaryScreen()->geometry().width(), 1920);
     QCOMPARE(Form2->pos(), QPoint(1430, 40));
-    QCOMPARE(Form2->size(), QSize(460, 480));
+    QCOMPARE(Form2->size(), QSize(460, 298));
     QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
     QCOMPARE(Form2->windowTitle(), QStringLiteral("Angulon"));
     const Qt::WindowFlags flags = Form2->windowFlags();
@@ -68,8 +68,9 @@ void TstStartup::startState()
     QVERIFY(Form2->pnlCalc->isVisible());
     for (QWidget *p : {Form2->pnlMeasure, Form2->pnlCompare, Form2->pnlConvert})
         QVERIFY(!p->isVisible());
-    for (QWidget *p : {Form2->pnlCalc, Form2->pnlMeasure, Form2->pnlCompare, Form2->pnlConvert})
-        QCOMPARE(p->geometry(), QRect(2, 26, 466, 461));
+    for (QWidget *p : {Form2->pnlCalc, Form2->pnlCompare, Form2->pnlConvert})
+        QCOMPARE(p->geometry(), QRect(2, 26, 466, 279));
+    QCOMPARE(Form2->pnlMeasure->geometry(), QRect(2, 26, 466, 461));
     QCOMPARE(Form2->edDistance->text(), QStringLiteral("0"));
     QCOMPARE(Form2->edSize->text(), QStringLiteral("0"));
     QCOMPARE(Form2->edDeg->text(), QStringLiteral("0"));

@@ -1,4 +1,5 @@
 #include "app/angulon.h"
+#include "app/growingpage.h"
 #include "app/msgbox.h"
 #include "compare/comparison.h"
 #include "convert/units.h"
@@ -14,17 +15,20 @@
 namespace {
 // Geometry of the control window and its tab control.
 constexpr int kClientWidth = 460;
-// 298 and a strip below the Measure page's controls for the circles' sizes and
-// the fit, the chart's row below it, and Solve chart with its two lines below
-// that, which fit nowhere else without moving a control.
-constexpr int kClientHeight = 480;
+constexpr int kClientHeight = 298;
+// The Measure page's least: below its first controls a strip for the circles'
+// sizes and the fit, the chart's row, and Solve chart with its lines. Its
+// wrapping lines may make it taller still.
+constexpr int kMeasureClientHeight = 480;
 constexpr int kTabTop = 3;
 constexpr int kTabWidth = 470;
 constexpr int kTabStripHeight = 23;
 // The page area of the tab control: (2, 23) inside it, 466 × 279.
 constexpr int kPageLeft = 2;
 constexpr int kPageWidth = 466;
-constexpr int kPageHeight = kClientHeight - kTabTop - kTabStripHeight + 7; // bottom bevel hidden
+constexpr int kPageTop = kTabTop + kTabStripHeight;
+constexpr int kHiddenBevel = 7; // the pages' bottom bevel lies below the window's edge
+constexpr int kPageHeight = kClientHeight - kPageTop + kHiddenBevel;
 constexpr int kRightMargin = 30;
 constexpr int kTopPosition = 40;
 
@@ -64,12 +68,12 @@ TForm2::TForm2(QWidget *parent)
         TabControl1->addTab(QString::fromLatin1(t));
     TabControl1->setCurrentIndex(0);
 
-    const int pageTop = kTabTop + kTabStripHeight;
-    pnlCalc = MakePanel(this, "pnlCalc", kPageLeft, pageTop, kPageWidth, kPageHeight);
-    pnlMeasure = MakePanel(this, "pnlMeasure", kPageLeft, pageTop, kPageWidth, kPageHeight);
-    pnlCompare = MakePanel(this, "pnlCompare", kPageLeft, pageTop, kPageWidth, kPageHeight);
+    pnlCalc = MakePanel(this, "pnlCalc", kPageLeft, kPageTop, kPageWidth, kPageHeight);
+    pnlMeasure = MakePanel(this, "pnlMeasure", kPageLeft, kPageTop, kPageWidth,
+                           kMeasureClientHeight - kPageTop + kHiddenBevel);
+    pnlCompare = MakePanel(this, "pnlCompare", kPageLeft, kPageTop, kPageWidth, kPageHeight);
     pnlCompare->setFrameStyle(QFrame::NoFrame);
-    pnlConvert = MakePanel(this, "pnlConvert", kPageLeft, pageTop, kPageWidth, kPageHeight);
+    pnlConvert = MakePanel(this, "pnlConvert", kPageLeft, kPageTop, kPageWidth, kPageHeight);
     pnlMeasure->hide();
     pnlCompare->hide();
     pnlConvert->hide();
@@ -78,8 +82,19 @@ TForm2::TForm2(QWidget *parent)
     BuildMeasurePage();
     BuildComparePage();
     BuildConvertPage();
+    measureLayout_ = new GrowingPage(pnlMeasure, [this] { FitWindowToPage(); });
 
     Wire(TabControl1, &QTabBar::currentChanged, &TForm2::TabControl1Change);
+}
+
+void TForm2::FitWindowToPage()
+{
+    // The page shown, else the one last shown (Help shows none of its own).
+    QFrame *page = pnlCalc;
+    for (QFrame *p : {pnlMeasure, pnlCompare, pnlConvert})
+        if (!p->isHidden())
+            page = p;
+    setFixedSize(kClientWidth, page->y() + page->height() - kHiddenBevel);
 }
 
 void TForm2::WireBox(QLineEdit *box, Handler enter, Handler click, Handler change, Handler exit)

@@ -27,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+class GrowingPage;
 class ScreenReader;
 namespace overlay {
 class KeepAbove;
@@ -350,6 +351,8 @@ private:
     void HidePanelsBut(QFrame *kept);
     // The Measure page opens with the focus on the coarse bar.
     void FocusResizeBars();
+    // The window's height follows the page shown: the Measure page's is its own.
+    void FitWindowToPage();
 
     using Handler = void (TForm2::*)(QObject *);
     // The swatches' MouseDown and the up-down's Click of a colour and thickness row (app/sharedrows.h).
@@ -380,6 +383,8 @@ private:
     QLineEdit *enteredBox_ = nullptr;
     // "Stay on top" over a full-screen window; made at the first tick.
     overlay::KeepAbove *keepAbove_ = nullptr;
+    // The Measure page's rows, moved down below a label that needs more lines.
+    GrowingPage *measureLayout_ = nullptr;
     // The text each length box had when it last got the focus.
     QString distanceEntryText_ = QStringLiteral("0");
     QString sizeEntryText_ = QStringLiteral("0");

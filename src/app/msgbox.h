@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
+
 namespace msgbox {
 
 enum class Kind { Error, Information };
@@ -13,6 +15,10 @@ enum class Kind { Error, Information };
 void Error(const QString &text);
 // No icon, the program's title, one OK button.
 void Information(const QString &text);
+
+// Makes a modal window open above the window it belongs to, and take the
+// focus, each time it is shown, whatever Stay on top and the window manager do.
+void KeepAboveOwner(QDialog *dialog);
 
 // When set, boxes are not shown: the sink receives kind and text instead.
 using Sink = std::function<void(Kind, const QString &)>;

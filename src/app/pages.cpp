@@ -1,6 +1,7 @@
 // Switching pages, the tab lists, and the window options.
 
 #include "app/angulon.h"
+#include "app/growingpage.h"
 #include "compare/comparison.h"
 #include "overlay/keepabove.h"
 
@@ -60,6 +61,7 @@ void TForm2::TabControl1Change(QObject *)
         EnterConvertPage();
     else if (index >= 0 && index == count - 1)
         PassHelpTab();
+    FitWindowToPage();
     RadioGroup2Click(RadioGroup2);
 }
 
@@ -89,6 +91,7 @@ void TForm2::EnterMeasurePage()
     if (sky::ProjectionOfItem(cbProjection->currentIndex()))
         ShowToFront(CrossForm);
     HidePanelsBut(pnlMeasure);
+    measureLayout_->LayOut();
     pnlMeasure->show();
     CalcMeasuredAngle();
     CurrentPage = 1;

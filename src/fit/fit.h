@@ -17,6 +17,11 @@ struct GreyImage {
     int width = 0, height = 0;
     std::ptrdiff_t stride = 0;
     const float *values = nullptr;
+    // Image pixels to a pixel of the picture as drawn: a screen read at a
+    // scale factor of 2 holds everything drawn at twice the size, a star and
+    // a crater alike, and the star-pair fit judges its sources at that size.
+    // 1 (and anything not above 1) for a picture at its own pixels.
+    double pixelRatio = 1;
 };
 
 // A circle in the image's continuous coordinates (pixels).

@@ -50,6 +50,10 @@ constexpr double kSamePeak = 3, kNoDip = 0.85;
 constexpr double kSlopeSigmas = 1000;
 // Sources centred closer than this (px) are one.
 constexpr double kSameCentre = 2;
+// A star stands on a smooth ground: the sky, the Milky Way's glow. Where its
+// ground's rings vary, beyond the pixel noise, by more than this share of
+// its peak it is a speck of a textured surface (a crater on the Moon).
+constexpr double kMottleOfPeak = 0.07;
 // Another star within the aperture with a fifth of the peak merges with it
 // (a letter or a line beside it is masked when it is centred).
 constexpr double kMergeShare = 0.2;
@@ -236,7 +240,7 @@ void Centroid(const Sampler &s, const Peak &p, double ground, int reach, double 
 
 // Ground, rise, flux, shape and flat core of the source at peak p.
 // On a scale times the rings' radii: the brightest stars' glows are wider.
-Source Measure(const Sampler &s, const Peak &p, double scale)
+Source Measure(const Sampler &s, const Peak &p, double scale, double noise)
 {
     Source src;
     std::vector<double> buf, ground;
@@ -250,6 +254,8 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
     src.peak = p.v - src.ground;
     if (!(src.peak > 0))
         return src;
+    const double mottle = RobustSigma(ground);
+    const bool smooth = mottle * mottle <= noise * noise + std::pow(kMottleOfPeak * src.peak, 2);
     Centroid(s, p, src.ground, int(std::lround(6 * scale)), src.x, src.y);
     // The profile from the median of each ring: a line or a letter across
     // a few directions does not move it.
@@ -272,7 +278,7 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
     bool peaked = s.at(src.x, src.y, centre) && centre - src.ground >= kCentreOfPeak * src.peak;
     for (int r = 1; r <= kRoundRings; ++r)
         peaked = peaked && prof[r] <= prof[r - 1] + kRiseAgain * src.peak;
-    src.star = round && compact && peaked;
+    src.star = round && compact && peaked && smooth;
     int flat = 0;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
@@ -288,12 +294,15 @@ Source Measure(const Sampler &s, const Peak &p, double scale)
 std::vector<Source> FindSources(const Sampler &s, double cx, double cy, double rIn, double rOut)
 {
     const double noise = PixelNoise(s.im, cx, cy, rOut);
+    // A source is measured at the size it was drawn: at twice the size, a
+    // crater's speck of two pixels is as round and compact as a star.
+    const double drawn = s.im.pixelRatio > 1 && std::isfinite(s.im.pixelRatio) ? s.im.pixelRatio : 1;
     std::vector<Source> out;
     for (const Peak &p : ScanPeaks(s, cx, cy, rIn, rOut, noise)) {
-        Source src = Measure(s, p, 1);
+        Source src = Measure(s, p, drawn, noise);
         // Not compact at the first scale: perhaps a bright star's wide glow.
         if (!src.star && src.peak > 0)
-            if (Source wide = Measure(s, p, kWideScale); wide.star)
+            if (Source wide = Measure(s, p, kWideScale * drawn, noise); wide.star)
                 src = wide;
         src.sloped = src.saturated || !(src.peak < kSlopeSigmas * noise);
         if (src.peak > kDetectSigmas * noise)
@@ -305,12 +314,12 @@ std::vector<Source> FindSources(const Sampler &s, double cx, double cy, double r
     std::vector<Source> once;
     for (const Source &src : out)
         if (std::none_of(once.begin(), once.end(),
-                         [&](const Source &o) { return Dist(o.x - src.x, o.y - src.y) < kSameCentre; }))
+                         [&](const Source &o) { return Dist(o.x - src.x, o.y - src.y) < kSameCentre * drawn; }))
             once.push_back(src);
     out = std::move(once);
     for (Source &a : out)
         for (const Source &b : out)
-            if (&a != &b && b.star && b.peak >= kMergeShare * a.peak && Dist(a.x - b.x, a.y - b.y) <= kAperture)
+            if (&a != &b && b.star && b.peak >= kMergeShare * a.peak && Dist(a.x - b.x, a.y - b.y) <= kAperture * drawn)
                 a.merged = true;
     std::sort(out.begin(), out.end(), [](const Source &a, const Source &b) { return a.flux > b.flux; });
     return out;

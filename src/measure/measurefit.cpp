@@ -57,6 +57,7 @@ void TForm2::BuildFitStrip()
     btnNextPair->setToolTip(QStringLiteral("Where several star pairs fit the circle, put it on the next of them (Alt+N)"));
     lblFitResult = MakeLabel(p, "lblFitResult", QString(), 13, 299, 440, 30);
     lblFitResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblFitResult->setWordWrap(true);
     Wire(btnFitCircle, &QPushButton::clicked, &TForm2::btnFitCircleClick);
     Wire(btnNextPair, &QPushButton::clicked, &TForm2::btnNextPairClick);
     connect(cbFitTarget, &QComboBox::currentIndexChanged, this,
@@ -240,7 +241,7 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     fit::Refusal why;
     if (error.isEmpty()) {
         const std::vector<float> grey = screen::GreyValues(image);
-        const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data()};
+        const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data(), ratio};
         const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);
         if (target == fitreport::Target::StarPair)
             found = fit::FitStarPairs(view, start, &why);

@@ -54,6 +54,10 @@ void TForm2::BuildAnglePanel()
     Label15 = MakeLabel(b, "Label15", QStringLiteral("Base angle"), 10, 35, 75, 16, true);
     std::tie(Label12, Label13, Label14, edDeg1, Label16, edMin1, Label17, edSec1) =
         rows::MakeAngleRow(b, kBaseAngleRow);
+    // Here the headings may be as wide as their ink at the window's font.
+    for (QLabel *heading : {Label12, Label13, Label14})
+        heading->resize(std::max(heading->width(), heading->fontMetrics().boundingRect(heading->text()).right() + 1),
+                        heading->height());
     Label25 = MakeLabel(b, "Label25", QStringLiteral("Measured angle"), 10, 70, 97, 16, true);
     lblMeasuredAngle = MakeLabel(b, "lblMeasuredAngle", QString(), 106, 70, 161, 16);
     Button2 = Make<QPushButton>(b, "Button2", 135, 96, 112, 25);

@@ -60,6 +60,7 @@ private:
 void SetOwner(QWidget *window, QWidget *owner)
 {
     window->installEventFilter(new Owned(window, owner));
+    KeepBeneath(window, owner);
 }
 
 void ApplyColourKey(QWidget *window)
@@ -194,16 +195,15 @@ void TOverlayForm::UpdateColourKey()
     if (isVisible()) {
         if (seeThrough_)
             overlay::SetMask(this, QRegion());
-        else if (thickness_)
-        {
+        else if (thickness_) {
             const overlay::DeviceRing ring = RingLayout();
             QRegion marks;
             for (const QRect &r : overlay::StarMarkRects(StarMarkCentres(), int(std::lround(devicePixelRatioF()))))
                 marks += r;
             overlay::SetMask(this, overlay::RingRegion(ring) + (marks & QRect(0, 0, ring.windowWidth, ring.windowHeight)));
-        }
-        else
+        } else {
             overlay::ApplyColourKey(this);
+        }
     }
     if (thickness_)
         PaintBox1->update();

@@ -20,7 +20,8 @@ void SetUpOverlayWindow(QWidget *window);
 // one names Qt's hidden client-leader window instead, which is never mapped:
 // window managers and compositors reject it (GNOME's warns of an invalid
 // transient parent) and cannot keep the overlay with the window it belongs to.
-// Shown again after its owner was minimised, the overlay is never left minimised.
+// Shown again after its owner was minimised, the overlay is never left
+// minimised. Where the two overlap the owner shows (KeepBeneath).
 void SetOwner(QWidget *window, QWidget *owner);
 
 // Limits the window to its non-white pixels: renders the whole window at its

@@ -3,7 +3,9 @@
 #include "overlay/overlayform.h"
 #include "screen/x11.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -17,6 +19,61 @@ namespace {
 constexpr const char *kKeyRegionProperty = "angulonKeyRegion";
 // The native window the shape was last given to.
 constexpr const char *kShapedWindowProperty = "angulonShapedWindow";
+// The owner's frame as last cut out of the shape, device pixels of the window.
+constexpr const char *kCutProperty = "angulonShapeCut";
+constexpr const char *kBeneathName = "angulonBeneath";
+
+// A window manager keeps a transient above its owner, so the overlays would
+// cover the control window: instead their shapes leave it out.
+class Beneath : public QObject {
+public:
+    Beneath(QWidget *window, QWidget *owner) : QObject(window), window_(window), owner_(owner)
+    {
+        setObjectName(QLatin1String(kBeneathName));
+        window->installEventFilter(this);
+        owner->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            if (ShapeIsCurrent(window_) && Cut() != window_->property(kCutProperty).toRect())
+                SetMask(window_, KeyRegion(window_));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    // The owner's frame over the window, in the window's device pixels.
+    QRect Cut() const
+    {
+        if (!owner_ || !owner_->isVisible() || owner_->isMinimized())
+            return {};
+        // The overlays' own places: under a window manager pos() can lag behind a move.
+        const auto *overlay = qobject_cast<const TOverlayForm *>(window_);
+        const QPoint at = overlay ? QPoint(overlay->Left, overlay->Top) : window_->pos();
+        const QRect frame = owner_->frameGeometry().translated(-at).intersected(window_->rect());
+        if (frame.isEmpty())
+            return {};
+        const qreal dpr = window_->devicePixelRatioF();
+        return QRectF(frame.x() * dpr, frame.y() * dpr, frame.width() * dpr, frame.height() * dpr).toAlignedRect();
+    }
+
+private:
+    QWidget *window_;
+    QPointer<QWidget> owner_;
+};
+
+const Beneath *BeneathOf(const QWidget *window)
+{
+    return static_cast<const Beneath *>(
+        window->findChild<QObject *>(QLatin1String(kBeneathName), Qt::FindDirectChildrenOnly));
+}
 
 // Many runs (a hatched circle at a large scale has tens of thousands) go in
 // several requests: the first sets the shape, the others add to it. Each stays
@@ -52,8 +109,12 @@ void SetMask(QWidget *window, const QRegion &device)
     // when Qt re-creates the native window.
     const WId id = window->windowHandle()->winId();
     window->setProperty(kShapedWindowProperty, QVariant::fromValue(id));
+    const Beneath *beneath = BeneathOf(window);
+    const QRect cut = beneath ? beneath->Cut() : QRect();
+    window->setProperty(kCutProperty, cut);
+    const QRegion shown = device.subtracted(cut);
     // An empty region would mean "no mask" and show the whole white square.
-    const QRegion shape = device.isEmpty() ? QRegion(-1, -1, 1, 1) : device;
+    const QRegion shape = shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown;
     if (xcb_connection_t *c = screen::XConnection()) {
         SendShape(c, xcb_window_t(id), shape);
         return;
@@ -68,6 +129,11 @@ void SetMask(QWidget *window, const QRegion &device)
     for (const QRect &r : shape)
         logical += QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr).toAlignedRect();
     window->windowHandle()->setMask(logical);
+}
+
+void KeepBeneath(QWidget *window, QWidget *owner)
+{
+    new Beneath(window, owner);
 }
 
 bool ShapeIsCurrent(const QWidget *window)

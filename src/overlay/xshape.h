@@ -12,8 +12,12 @@ namespace overlay {
 // Limits the window to the region (device pixels of its screen): outside it
 // the window is neither drawn nor hit by the mouse. Creates the native window
 // if it does not exist yet; off X11 the region goes to Qt in logical pixels.
-// KeyRegion (overlay/overlayform.h) reads it back.
+// KeyRegion (overlay/overlayform.h) reads it back, without the owner's cut.
 void SetMask(QWidget *window, const QRegion &device);
+// Keeps the window beneath its owner where they overlap, whatever the window
+// manager stacks: the owner's frame is cut out of every shape the window is
+// given, and the shape follows the two windows' moves and the owner's size.
+void KeepBeneath(QWidget *window, QWidget *owner);
 // Whether the window's native window now is the one SetMask last shaped.
 bool ShapeIsCurrent(const QWidget *window);
 

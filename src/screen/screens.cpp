@@ -1,4 +1,5 @@
 #include "screen/screens.h"
+#include "screen/grey.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -49,20 +50,8 @@ QImage CutOut(const QImage &screenshot, const QSize &xDesktop, const QRect &devi
 
 std::vector<float> GreyValues(const QImage &image)
 {
-    const int w = image.width(), h = image.height();
-    std::vector<float> grey(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y) {
-        // Plain words and local bounds let the compiler vectorise the loop:
-        // three times faster than through qRed() and friends, same values.
-        const std::uint32_t *line = reinterpret_cast<const std::uint32_t *>(image.constScanLine(y));
-        float *out = grey.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t p = line[x];
-            out[x] = 0.299f * float(int((p >> 16) & 0xff)) + 0.587f * float(int((p >> 8) & 0xff)) +
-                     0.114f * float(int(p & 0xff));
-        }
-    }
-    return grey;
+    return GreyOfRgb32(reinterpret_cast<const std::uint32_t *>(image.constBits()), image.width(), image.height(),
+                       image.bytesPerLine() / 4);
 }
 
 } // namespace screen

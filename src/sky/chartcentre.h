@@ -11,14 +11,16 @@
 
 namespace sky {
 
-// A top-level window of the desktop and where it lies.
+// A top-level window of the desktop and where it lies; `within` names the
+// windows inside it, such as the client a window manager's frame holds.
 struct TopLevel {
     quint32 id = 0;
     QRect rect;
+    QList<quint32> within = {};
 };
 
 // The topmost window of `stacking` (listed bottom first) that holds `point`
-// and is none of `own`; nothing when no other window is there.
+// and neither is nor holds one of `own`; nothing when no other window is there.
 std::optional<QRect> WindowAt(const std::vector<TopLevel> &stacking, QPoint point, const QList<quint32> &own);
 
 // The middle of a window or screen, as a planetarium centres its view: x + w/2, y + h/2.

@@ -40,6 +40,7 @@ void TForm2::BuildChartRow()
     btnResetCentre->setText(QStringLiteral("Default centre"));
     btnResetCentre->setToolTip(QStringLiteral("The centre of the window beneath the base circle"));
     lblChartCentre = MakeLabel(p, "lblChartCentre", QString(), 13, 358, 440, 16);
+    lblChartCentre->setWordWrap(true);
     Wire(cbProjection, &QComboBox::activated, &TForm2::cbProjectionChange);
     Wire(btnResetCentre, &QPushButton::clicked, &TForm2::btnResetCentreClick);
     BuildSolveRow();

@@ -228,6 +228,7 @@ void TForm2::btnBaseFromSkyClick(QObject *)
     // Made on first use, not at start-up, which it would only slow down.
     if (!dlgBaseFromSky) {
         dlgBaseFromSky = new TSkyDialog(this);
+        msgbox::KeepAboveOwner(dlgBaseFromSky);
         Wire(dlgBaseFromSky, &QDialog::accepted, &TForm2::dlgBaseFromSkyAccept);
     }
     dlgBaseFromSky->open();

@@ -1,7 +1,11 @@
 #pragma once
-// Running astrometry.net's solve-field on a picture of the sky: its argument
-// list, which Debian packages are missing, what its run came to, and the
-// matched stars it leaves in its .corr file.
+// Running astrometry.net's solve-field on a picture of the sky: the list of
+// the picture's stars it is given, its argument list, which Debian packages
+// are missing, what its run came to, and the matched stars it leaves in its
+// .corr file.
+
+#include "fit/fit.h"
+#include "sky/starlist.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +36,18 @@ QString CorrFileName();
 // `outDir`, the picture by path only (never through a shell).
 QStringList SolveFieldArguments(const QString &picture, const QString &outDir, const ScaleHint &hint,
                                 int cpuLimitSeconds = kCpuLimitSeconds);
+// The same for a list of stars (WriteStarList) found in a picture of
+// `width` x `height` px: solve-field takes them as they are, brightest first.
+QStringList StarListArguments(const QString &starList, int width, int height, const QString &outDir,
+                              const ScaleHint &hint, int cpuLimitSeconds = kCpuLimitSeconds);
+
+// The file the star list is written to, inside solve-field's output folder.
+QString StarListFileName();
+// The stars as solve-field reads a list of them: a FITS table of X, Y (FITS
+// pixels) and FLUX, with the picture's size in IMAGEW and IMAGEH. False, with
+// the reason in *error, when it cannot be written.
+bool WriteStarList(const QString &path, const std::vector<ListedStar> &stars, int width, int height,
+                   QString *error = nullptr);
 
 // The Debian packages to install for solving, empty when solve-field and the
 // index files are there. `indexDir` holds the index files.
@@ -64,8 +80,17 @@ constexpr int kMinSources = 12;
 // solver's own for it to match the stars.
 constexpr double kWidestField = 35;
 
+// The stars of `picture` found and written into `outDir` as solve-field's
+// list, and its arguments for them; a refusal (TooFewStars) when there are
+// fewer than kMinStars; or why the list could not be made ("the stars could
+// not be ...").
+std::variant<QStringList, Refusal, QString> PrepareStarList(const fit::GreyImage &picture, const QString &outDir,
+                                                            const ScaleHint &hint,
+                                                            int cpuLimitSeconds = kCpuLimitSeconds);
+
 // What a finished run of solve-field came to, from its output folder and log:
-// the matched stars, or why there are none.
+// the matched stars, or why there are none (the stars it was given counted
+// from its log, or else from the star list in the folder).
 std::variant<std::vector<Match>, Refusal> Finished(const QString &outDir, const QString &log, const ScaleHint &hint);
 
 // The matches of a .corr file (a FITS binary table); nothing, with the reason

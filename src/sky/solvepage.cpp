@@ -1,10 +1,12 @@
 // Solve chart: the window beneath the base circle read as Fit to image reads
-// the screen, astrometry.net's solve-field run on it without waiting, and the
-// chart's own projection fitted to its matches (sky/chartsolve.h), which then
-// drives chart mode. While solved the sky places of the circles are shown.
+// the screen, its stars handed to astrometry.net's solve-field, run without
+// waiting, and the chart's own projection fitted to its matches
+// (sky/chartsolve.h), which then drives chart mode. While solved the sky
+// places of the circles are shown.
 
 #include "app/angulon.h"
 #include "screen/screenreader.h"
+#include "screen/screens.h"
 #include "sky/chartsolve.h"
 #include "sky/crossform.h"
 #include "sky/solvefield.h"
@@ -36,6 +38,19 @@ QList<TOverlayForm *> Overlays()
 template <class Run> void LetGo(QObject *context, std::shared_ptr<Run> run)
 {
     QTimer::singleShot(0, context, [run] {});
+}
+
+// The picture's stars as solve-field's list, and its arguments; or the line
+// saying why the chart is not solved.
+std::variant<QStringList, QString> StarListOf(const QImage &image, const QString &dir, const sky::ScaleHint &hint)
+{
+    const std::vector<float> grey = screen::GreyValues(image.convertToFormat(QImage::Format_RGB32));
+    const auto prepared = sky::PrepareStarList({image.width(), image.height(), image.width(), grey.data()}, dir, hint);
+    if (const auto *arguments = std::get_if<QStringList>(&prepared))
+        return *arguments;
+    if (const auto *refusal = std::get_if<sky::Refusal>(&prepared))
+        return sky::RefusalLine(*refusal, sky::kCpuLimitSeconds, DecimalSymbol);
+    return QStringLiteral("Chart not solved: ") + std::get<QString>(prepared) + QLatin1Char('.');
 }
 } // namespace
 
@@ -71,7 +86,7 @@ void TForm2::BuildSolveRow()
         "projection, centre and scale from them"));
     lblSkyPlaces = MakeLabel(p, "lblSkyPlaces", QString(), 130, 377, 326, 30);
     lblSkyPlaces->setWordWrap(true);
-    lblChartSolution = MakeLabel(p, "lblChartSolution", QString(), 13, 409, 443, 46);
+    lblChartSolution = MakeLabel(p, "lblChartSolution", QString(), 13, 409, 443, 42);
     lblChartSolution->setWordWrap(true);
     // Under the base angle's boxes, above the measured angle: a size smaller to fit.
     lblBaseOnSky = MakeLabel(pnlBase, "lblBaseOnSky", QString(), 87, 57, 180, 13);
@@ -125,13 +140,15 @@ void TForm2::SolvePictureRead(const QImage &image, const QString &error)
     if (!run)
         return;
     ComeBackAfterRead(run->hidden);
-    const QString picture = run->dir.filePath(QStringLiteral("chart.png"));
-    if (!error.isEmpty() || run->cancelled || !image.save(picture, "PNG")) {
+    const auto arguments = error.isEmpty() && !run->cancelled ? StarListOf(image, run->dir.path(), run->hint)
+                                                              : std::variant<QStringList, QString>();
+    if (!error.isEmpty() || run->cancelled || std::holds_alternative<QString>(arguments)) {
         solveRun_.reset();
         LetGo(this, run);
         btnSolveChart->setText(QStringLiteral("Solve chart"));
-        lblChartSolution->setText(run->cancelled ? QStringLiteral("Solving cancelled.")
-                                                 : QStringLiteral("Chart not solved: the screen could not be read: ") + error);
+        lblChartSolution->setText(run->cancelled      ? QStringLiteral("Solving cancelled.")
+                                  : !error.isEmpty() ? QStringLiteral("Chart not solved: the screen could not be read: ") + error
+                                                      : std::get<QString>(arguments));
         return;
     }
     run->ratio = image.devicePixelRatio();
@@ -151,7 +168,7 @@ void TForm2::SolvePictureRead(const QImage &image, const QString &error)
             [this, clock] { lblChartSolution->setText(sky::ProgressLine(int(clock->elapsed() / 1000))); });
     run->clock.start();
     run->ticker.start(1000);
-    run->process.start(QStringLiteral("solve-field"), sky::SolveFieldArguments(picture, run->dir.path(), run->hint));
+    run->process.start(QStringLiteral("solve-field"), std::get<QStringList>(arguments));
 }
 
 void TForm2::SolveFieldEnded(bool crashed)

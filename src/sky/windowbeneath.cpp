@@ -5,7 +5,7 @@
 #include "screen/x11.h"
 #include "sky/chartcentre.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -25,8 +25,13 @@ template <class T> Reply<T> Take(T *reply)
 
 // The top-level windows, bottom first: the window manager's stacking list of
 // its clients where there is one, else the root's children, which are then
-// the windows themselves.
-std::vector<xcb_window_t> Stacking(xcb_connection_t *c, xcb_window_t root)
+// the windows themselves or a window manager's frames around them.
+struct Stack {
+    std::vector<xcb_window_t> windows;
+    bool clients = false;
+};
+
+Stack Stacking(xcb_connection_t *c, xcb_window_t root)
 {
     const char name[] = "_NET_CLIENT_LIST_STACKING";
     const auto atom = Take(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr));
@@ -35,19 +40,50 @@ std::vector<xcb_window_t> Stacking(xcb_connection_t *c, xcb_window_t root)
             c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1 << 16), nullptr));
         if (list && list->format == 32 && xcb_get_property_value_length(list.get()) > 0) {
             const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(list.get()));
-            return {ids, ids + xcb_get_property_value_length(list.get()) / 4};
+            return {{ids, ids + xcb_get_property_value_length(list.get()) / 4}, true};
         }
     }
     const auto tree = Take(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
     if (!tree)
         return {};
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    return {children, children + xcb_query_tree_children_length(tree.get())};
+    return {{children, children + xcb_query_tree_children_length(tree.get())}, false};
+}
+
+// The windows inside each of `windows`, to the depth at which window managers
+// put their clients in frames; the requests of a level go out together.
+std::vector<QList<quint32>> Within(xcb_connection_t *c, const std::vector<xcb_window_t> &windows)
+{
+    constexpr int kDepth = 3;
+    std::vector<QList<quint32>> within(windows.size());
+    std::vector<std::pair<size_t, xcb_window_t>> level;
+    for (size_t i = 0; i < windows.size(); ++i)
+        level.emplace_back(i, windows[i]);
+    for (int depth = 0; depth < kDepth && !level.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> asked;
+        asked.reserve(level.size());
+        for (const auto &[top, w] : level)
+            asked.push_back(xcb_query_tree(c, w));
+        std::vector<std::pair<size_t, xcb_window_t>> next;
+        for (size_t k = 0; k < level.size(); ++k) {
+            const auto tree = Take(xcb_query_tree_reply(c, asked[k], nullptr));
+            if (!tree)
+                continue;
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            for (int j = 0; j < xcb_query_tree_children_length(tree.get()); ++j) {
+                within[level[k].first] << children[j];
+                next.emplace_back(level[k].first, children[j]);
+            }
+        }
+        level = std::move(next);
+    }
+    return within;
 }
 
 // Where each shown window lies on the root, in device pixels; the requests go out together.
-std::vector<TopLevel> Places(xcb_connection_t *c, xcb_window_t root, const std::vector<xcb_window_t> &windows)
+std::vector<TopLevel> Places(xcb_connection_t *c, xcb_window_t root, const Stack &stack)
 {
+    const std::vector<xcb_window_t> &windows = stack.windows;
     struct Asked {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
@@ -58,6 +94,7 @@ std::vector<TopLevel> Places(xcb_connection_t *c, xcb_window_t root, const std::
     for (xcb_window_t w : windows)
         asked.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
                          xcb_translate_coordinates(c, w, root, 0, 0)});
+    const auto within = stack.clients ? std::vector<QList<quint32>>(windows.size()) : Within(c, windows);
     std::vector<TopLevel> places;
     for (size_t i = 0; i < windows.size(); ++i) {
         const auto a = Take(xcb_get_window_attributes_reply(c, asked[i].attributes, nullptr));
@@ -65,17 +102,26 @@ std::vector<TopLevel> Places(xcb_connection_t *c, xcb_window_t root, const std::
         const auto o = Take(xcb_translate_coordinates_reply(c, asked[i].origin, nullptr));
         if (!a || !g || !o || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
-        places.push_back({windows[i], QRect(o->dst_x, o->dst_y, g->width, g->height)});
+        places.push_back({windows[i], QRect(o->dst_x, o->dst_y, g->width, g->height), within[i]});
     }
     return places;
 }
 
-QList<quint32> Ids(const QList<QWidget *> &windows)
+// The X11 windows of ours now and of every window that belongs to one of
+// them (a dialog, a box, a list's popup). Qt makes a new X11 window when it
+// shows a window whose stay-on-top hint changed (a window manager's hop to
+// another desktop and back does that), and QWidget::winId() can still name
+// the old one.
+QList<quint32> Ids(const QList<QWidget *> &own)
 {
     QList<quint32> ids;
-    for (const QWidget *w : windows)
-        if (w && w->windowHandle() && w->windowHandle()->handle())
-            ids << quint32(w->winId());
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        bool ours = false;
+        for (const QWidget *p = w; p && !ours; p = p->parentWidget())
+            ours = own.contains(p);
+        if (ours && w->windowHandle() && w->windowHandle()->handle())
+            ids << quint32(w->windowHandle()->winId());
+    }
     return ids;
 }
 } // namespace

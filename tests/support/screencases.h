@@ -19,7 +19,8 @@ struct Screen {
     QString name, half, style; // half: "tune" or "report"
     int width = 0, height = 0;
     std::vector<float> grey;
-    fit::GreyImage view() const { return {width, height, width, grey.data()}; }
+    int scale = 1; // the device pixel ratio it was drawn at
+    fit::GreyImage view() const { return {width, height, width, grey.data(), double(scale)}; }
 };
 
 struct Case {
@@ -34,7 +35,7 @@ struct Case {
 
 inline Screen GreyScreen(const screens::Scene &scene)
 {
-    Screen s{scene.name, scene.half, scene.style, scene.image.width(), scene.image.height(), {}};
+    Screen s{scene.name, scene.half, scene.style, scene.image.width(), scene.image.height(), {}, std::max(1, scene.scale)};
     s.grey.reserve(std::size_t(s.width) * s.height);
     for (int y = 0; y < s.height; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(scene.image.constScanLine(y));

@@ -190,7 +190,11 @@ template <class Test> int ExecOnXServer(int display, int argc, char **argv)
     QApplication app(argc, argv);
     Test test;
     const int rc = QTest::qExec(&test, argc, argv);
-    const auto windows = QApplication::topLevelWidgets();
+    // A dialog is a top-level window of its own, deleted with its parent.
+    QList<QWidget *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            windows << w;
     qDeleteAll(windows);
     return rc;
 }
