@@ -175,6 +175,7 @@ void TstMeasurePage::layout()
     // Each button is wide enough for its text.
     for (QPushButton *b : {Form2->btnFitCircle, Form2->btnNextPair})
         QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->objectName()));
+    QVERIFY(Form2->cbFitTarget->sizeHint().width() <= Form2->cbFitTarget->width());
     QCOMPARE(Form2->cbFitTarget->count(), 2);
     QCOMPARE(Form2->cbFitTarget->itemText(0), QStringLiteral("Disc edge"));
     QCOMPARE(Form2->cbFitTarget->itemText(1), QStringLiteral("Star pair"));

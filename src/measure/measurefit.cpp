@@ -47,12 +47,12 @@ void TForm2::BuildFitStrip()
 {
     QWidget *p = pnlMeasure;
     lblCircleSizes = MakeLabel(p, "lblCircleSizes", QString(), 13, 276, 196, 16);
-    cbFitTarget = Make<QComboBox>(p, "cbFitTarget", 212, 273, 80, 22);
+    cbFitTarget = Make<QComboBox>(p, "cbFitTarget", 210, 273, 84, 22);
     cbFitTarget->addItems({QStringLiteral("Disc edge"), QStringLiteral("Star pair")});
-    btnFitCircle = Make<QPushButton>(p, "btnFitCircle", 295, 272, 80, 24);
+    btnFitCircle = Make<QPushButton>(p, "btnFitCircle", 297, 272, 80, 24);
     btnFitCircle->setText(QStringLiteral("Fit to image"));
     btnFitCircle->setToolTip(QStringLiteral("Fit the selected circle to the disc edge or star pair beneath it (Alt+F)"));
-    btnNextPair = Make<QPushButton>(p, "btnNextPair", 378, 272, 74, 24);
+    btnNextPair = Make<QPushButton>(p, "btnNextPair", 380, 272, 72, 24);
     btnNextPair->setText(QStringLiteral("Next pair"));
     btnNextPair->setToolTip(QStringLiteral("Where several star pairs fit the circle, put it on the next of them (Alt+N)"));
     lblFitResult = MakeLabel(p, "lblFitResult", QString(), 13, 299, 440, 30);
