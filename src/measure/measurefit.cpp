@@ -106,7 +106,8 @@ void TForm2::DropFit(int Circle)
         return;
     const bool hadDiameter = f.fitted.has_value();
     f = {};
-    Overlay(Circle)->SetStarMarks({});
+    if (TOverlayForm *o = Overlay(Circle))
+        o->SetStarMarks({});
     ShowFitResult();
     if (hadDiameter && MainForm && MeasureForm)
         CalcMeasuredAngle();
