@@ -96,7 +96,7 @@ template <class F> std::vector<double> Times(int n, F &&once)
 // Rough starts over every case of the held-out screens, by kind of case.
 struct ScreenTally {
     std::string name;
-    int starts = 0, right = 0, refused = 0, wrong = 0, within = 0, honest = 0, far = 0;
+    int starts = 0, right = 0, refused = 0, offered = 0, wrong = 0, within = 0, honest = 0, far = 0;
     double sum2 = 0, worst = 0;
     std::vector<std::string> wrongs;
     // off: how far the fit is from the truth against the bound; the
@@ -106,6 +106,11 @@ struct ScreenTally {
         ++starts;
         if (t.verdict == screencases::Verdict::Refused) {
             ++refused;
+            return;
+        }
+        // Another pair first, with others offered after it for Next pair.
+        if (t.verdict == screencases::Verdict::Offered) {
+            ++offered;
             return;
         }
         if (t.verdict == screencases::Verdict::Wrong) {
@@ -123,7 +128,8 @@ struct ScreenTally {
     }
     void print(const char *bound) const
     {
-        std::printf("%-34s %6d %6d %7d %6d   %5d %-8s %8.3f %8.3f %6d/%d %5d\n", name.c_str(), starts, right, refused, wrong,
+        std::printf("%-34s %6d %6d %7d %7d %6d   %5d %-8s %8.3f %8.3f %6d/%d %5d\n", name.c_str(), starts, right, refused,
+                    offered, wrong,
                     within, bound, right ? std::sqrt(sum2 / right) : 0.0, worst, honest, right, far);
         for (const std::string &w : wrongs)
             std::printf("    wrong: %s\n", w.c_str());
@@ -168,7 +174,8 @@ void RealScreens(const QString &folder, std::mt19937_64 &rng)
                 scenes.size(), qPrintable(folder), kStarts);
     if (scenes.empty())
         return;
-    std::printf("%-34s %6s %6s %7s %6s   %5s %-8s %8s %8s %8s %5s\n", "cases", "starts", "right", "refused", "wrong",
+    std::printf("%-34s %6s %6s %7s %7s %6s   %5s %-8s %8s %8s %8s %5s\n", "cases", "starts", "right", "refused", "offered",
+                "wrong",
                 "within", "", "rms", "worst", "honest", "far");
     // Rough starts, then starts placed with care as a refusal asks (size
     // within 3 %, centre within 0.02 of the radius).

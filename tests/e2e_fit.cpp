@@ -16,6 +16,7 @@
 
 #include <QPainter>
 #include <QScreen>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -31,6 +32,19 @@ double Scale = 1;
 constexpr double kDiscX = 960 + 13.3, kDiscY = 540 - 7.6, kDiscDiameter = 194.8;
 constexpr double kStarsX = 1260 + 0.4, kStarsY = 540 + 0.7, kSeparation = 100.6;
 constexpr int kStarsRight = 300; // the measure circle's way from the middle to the stars
+// Three pairs across one place, the brightest first, each turned 60 degrees
+// from the last; the measure circle goes kPairsLeft from the middle to them.
+constexpr double kPairsX = 560 + 6.3, kPairsY = 540 + 5.6;
+constexpr std::array<double, 3> kPairSeparations{290.4, 270.2, 300.7}, kPairPeaks{0.8, 0.7, 0.6};
+constexpr int kPairsLeft = 400;
+
+// Star k of pair `pair` (0 or 1), logical pixels of the desktop.
+QPointF PairStar(int pair, int k)
+{
+    const double a = pair * scenes::kPi / 3, half = kPairSeparations[size_t(pair)] / 2 * (k ? 1 : -1);
+    return {kPairsX + half * std::cos(a), kPairsY + half * std::sin(a)};
+}
+
 // Where the Moon's screen goes: the base circle as it starts then lies on the
 // Moon, its ring over the dark side's specks and the lit side's craters.
 constexpr QPoint kMoonAt(600, 170);
@@ -65,6 +79,10 @@ public:
         for (const int side : {-1, 1})
             scenes::DrawStar(im, (kStarsX + side * half * std::cos(a)) * Scale,
                              (kStarsY + side * half * std::sin(a)) * Scale, 1.5 * Scale, 0.8);
+        for (int pair = 0; pair < 3; ++pair)
+            for (int k : {0, 1})
+                scenes::DrawStar(im, PairStar(pair, k).x() * Scale, PairStar(pair, k).y() * Scale, 1.5 * Scale,
+                                 kPairPeaks[size_t(pair)]);
         image_ = QImage(w, h, QImage::Format_RGB32);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -137,6 +155,8 @@ private slots:
     void nothingFound();
     void fitsKeptPerCircle_data() { Rows(); }
     void fitsKeptPerCircle();
+    void nextPair_data() { Rows(); }
+    void nextPair();
     void starPairOverMoon_data() { Rows(); }
     void starPairOverMoon();
 
@@ -283,6 +303,81 @@ void TstFitE2E::fitsKeptPerCircle()
     Form2->cbHideBase->setChecked(false);
     QCOMPARE(Form2->lblFitResult->text(), both);
     QCOMPARE(MeasureForm->ShpMeasure1->width(), 101);
+}
+
+// Whether the measure circle's window shows marks round both stars of the pair.
+bool MarksOn(int pair)
+{
+    const QRegion shape = overlay::KeyRegion(MeasureForm);
+    const int unit = int(std::lround(Scale));
+    for (int k : {0, 1}) {
+        const QPointF star = PairStar(pair, k);
+        const QPoint at(int(std::floor((star.x() - MeasureForm->Left) * Scale)),
+                        int(std::floor((star.y() - MeasureForm->Top) * Scale)));
+        for (const QPoint arm : {QPoint(4, 4), QPoint(-4, 4), QPoint(4, -4), QPoint(-4, -4)})
+            // The fitted star lies within a pixel of the drawn one.
+            if (!shape.intersects(QRect(at + arm * unit - QPoint(1, 1), QSize(3, 3))))
+                return false;
+    }
+    return true;
+}
+
+// Three pairs match the circle: the brightest is offered first, Next pair
+// (and Alt+N) steps through the others in order and back to the first, each
+// measured and marked; Fit to image again gives the first; a move ends it.
+void TstFitE2E::nextPair()
+{
+    Form2->RadioGroup2->Item(1)->click();
+    Form2->TrackBar3->setValue(30);
+    Form2->TrackBar1->setValue(-4);
+    QCOMPARE(MeasureForm->ShpMeasure1->width(), 281);
+    Form2->MoveCircleByKey(overlay::Direction::Left, kPairsLeft);
+    Form2->cbFitTarget->setCurrentIndex(1);
+    Fit();
+    const auto shows = [](int pair) -> QByteArray {
+        const QString line = Form2->lblFitResult->text();
+        const QString tail = QStringLiteral(" px (%1 of 3; Next pair for another)").arg(pair + 1);
+        if (!line.startsWith(QStringLiteral("Measure circle: star pair, separation ")) || !line.endsWith(tail))
+            return "line " + line.toUtf8();
+        const double separation = NumberAfter(line, QStringLiteral("separation "));
+        if (std::fabs(separation - kPairSeparations[size_t(pair)]) > 0.1)
+            return "separation in " + line.toUtf8();
+        const int d = MeasureForm->ShpMeasure1->width();
+        if (d != int(std::lround(kPairSeparations[size_t(pair)])))
+            return "diameter " + QByteArray::number(d);
+        const QPointF c = RingCentre(MeasureForm, d);
+        if (std::fabs(c.x() - kPairsX) > 0.75 || std::fabs(c.y() - kPairsY) > 0.75)
+            return "ring at " + QByteArray::number(c.x()) + ", " + QByteArray::number(c.y());
+        if (!MarksOn(pair))
+            return "no marks on the pair";
+        if (MarksOn((pair + 1) % 3))
+            return "marks on another pair";
+        return {};
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay::KeyRegion(MeasureForm).isEmpty(), 10000);
+    QCOMPARE(shows(0), QByteArray());
+    for (int pair : {1, 2, 0}) {
+        QTest::mouseClick(Form2->btnNextPair, Qt::LeftButton);
+        QCOMPARE(shows(pair), QByteArray());
+    }
+    QCOMPARE(Form2->btnNextPair->text(), QStringLiteral("Next pair"));
+    Form2->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    QTest::keyClick(Form2->TrackBar3, Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(shows(1), QByteArray());
+    // Fit to image on the unmoved circle: the first pair again.
+    Fit();
+    QCOMPARE(shows(0), QByteArray());
+    QTest::mouseClick(Form2->btnNextPair, Qt::LeftButton);
+    QCOMPARE(shows(1), QByteArray());
+    // Moved, the circle is by eye again: its line, its marks and its pairs go.
+    Form2->MoveCircleByKey(overlay::Direction::Left, 1);
+    QCOMPARE(Form2->lblFitResult->text(), QString());
+    QVERIFY(!MarksOn(1));
+    const int left = MeasureForm->Left;
+    QTest::mouseClick(Form2->btnNextPair, Qt::LeftButton);
+    QCOMPARE(Form2->lblFitResult->text(), QString());
+    QCOMPARE(MeasureForm->Left, left);
 }
 
 // Star pair chosen with the base circle as it starts, over the Moon: no

@@ -89,6 +89,8 @@ private slots:
     void starPairOnChart();
     void starPairRefusals_data();
     void starPairRefusals();
+    void starPairsOffered_data();
+    void starPairsOffered();
     void nothingToFit_data();
     void nothingToFit();
     void garbage_data();
@@ -422,12 +424,11 @@ void TstFit::starPairRefusals_data()
 {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<int>("reason");
-    QTest::newRow("two like pairs across the circle") << "two pairs" << int(fit::Refusal::TwoPairs);
     QTest::newRow("a single star") << "single" << int(fit::Refusal::NothingFound);
 }
 
-// Where the fit cannot tell which pair is meant, or cannot measure a star
-// on its own, it says why instead of guessing.
+// Where there is no pair, or its stars cannot be measured, the fit says why
+// instead of guessing.
 void TstFit::starPairRefusals()
 {
     QFETCH(QString, scene);
@@ -437,14 +438,51 @@ void TstFit::starPairRefusals()
     DrawMoffat(im, c - d, c, 3, 2.5, 0.8);
     if (scene != QLatin1String("single"))
         DrawMoffat(im, c + d, c, 3, 2.5, 0.8);
-    if (scene == QLatin1String("two pairs")) {
-        // The same pair turned a quarter: both lie on the circle, equally bright.
-        DrawMoffat(im, c, c - d, 3, 2.5, 0.8);
-        DrawMoffat(im, c, c + d, 3, 2.5, 0.8);
-    }
     fit::Refusal why;
     QVERIFY(!fit::FitStarPair(im.view(), {c, c, 2 * d}, &why));
+    QVERIFY(fit::FitStarPairs(im.view(), {c, c, 2 * d}, &why).empty());
     QCOMPARE(int(why.reason), reason);
+}
+
+void TstFit::starPairsOffered_data()
+{
+    QTest::addColumn<QList<double>>("peaks"); // pair k lies across the circle at k times 60 degrees
+    QTest::addColumn<QList<int>>("offered");  // the pairs offered, in order
+    QTest::newRow("one pair") << QList<double>{0.8} << QList<int>{0};
+    QTest::newRow("two like pairs") << QList<double>{0.8, 0.8} << QList<int>{0, 1};
+    QTest::newRow("three pairs, the brightest first") << QList<double>{0.6, 0.8, 0.7} << QList<int>{1, 2, 0};
+    QTest::newRow("a far fainter pair is no rival") << QList<double>{0.1, 0.8} << QList<int>{1};
+}
+
+// Pairs that rival the best are offered after it, in order of brightness,
+// each measured as the best would be; FitStarPair gives the first.
+void TstFit::starPairsOffered()
+{
+    QFETCH(QList<double>, peaks);
+    QFETCH(QList<int>, offered);
+    scenes::Image im(300, 300, 0.02f);
+    const double c = 150.3, d = 100;
+    std::vector<std::array<fit::Point, 2>> pairs;
+    for (int k = 0; k < int(peaks.size()); ++k) {
+        const double a = k * M_PI / 3, dx = d * std::cos(a), dy = d * std::sin(a);
+        pairs.push_back({fit::Point{c - dx, c - dy}, fit::Point{c + dx, c + dy}});
+        for (const fit::Point &p : pairs.back())
+            DrawMoffat(im, p.x, p.y, 3, 2.5, peaks[k]);
+    }
+    const fit::Circle start{c + 3, c - 2, 2 * d * 1.05};
+    const auto offers = fit::FitStarPairs(im.view(), start);
+    QCOMPARE(int(offers.size()), int(offered.size()));
+    for (int n = 0; n < int(offers.size()); ++n) {
+        const auto &want = pairs[size_t(offered[n])];
+        QVERIFY2(std::abs(offers[n].circle.diameter - 2 * d) <= 0.1, qPrintable(QString::number(offers[n].circle.diameter)));
+        QVERIFY(offers[n].diameterError > 0);
+        for (const fit::Point &p : offers[n].stars)
+            QVERIFY2(std::min(std::hypot(p.x - want[0].x, p.y - want[0].y), std::hypot(p.x - want[1].x, p.y - want[1].y)) <= 0.15,
+                     qPrintable(QStringLiteral("offer %1 at (%2, %3)").arg(n).arg(p.x).arg(p.y)));
+    }
+    const auto first = fit::FitStarPair(im.view(), start);
+    QVERIFY(first);
+    QCOMPARE(first->circle.diameter, offers.front().circle.diameter);
 }
 
 void TstFit::nothingToFit_data()

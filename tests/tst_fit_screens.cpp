@@ -46,10 +46,11 @@ void TstFitScreens::starPair_data()
 }
 
 // A bright pair, or any pair on a chart of bright stars alone: each start
-// lands on the pair or is refused, and on a chart of bright stars most land.
-// Faint pairs in a full star field are often refused (many pairs match a
-// rough circle as well), and some still land on other stars: for them only
-// the error is checked. No fit is off by more than 5 times its reported
+// lands first on the pair, or is refused, or lands on another pair with
+// others offered after it (the line says so and the marks show it), and on
+// a chart of bright stars most land on the pair. Faint pairs in a full star
+// field often have rivals (many pairs match a rough circle as well), and some
+// still land on other stars alone: for them only the error is checked. No fit is off by more than 5 times its reported
 // error and the truth's own few hundredths.
 // Pairs the fit still gets wrong on these screens, each with what it does: a
 // row here must fail as said, and passes the day the fit mends it (then it

@@ -19,6 +19,8 @@ private slots:
     void imageAndDesktop();
     void lines_data();
     void lines();
+    void nextOffered_data();
+    void nextOffered();
 };
 
 void TstFitPlace::barsForDiameter_data()
@@ -106,8 +108,14 @@ void TstFitPlace::lines_data()
                               << QStringLiteral("Measure circle: no star pair found near the circle.");
     QTest::newRow("uncertain edge") << fitreport::Refused(true, Target::DiscEdge, fit::Refusal::EdgeUncertain, 0.81, QLatin1Char(','))
                                     << QStringLiteral("Base circle: the edge is too uncertain (\u00b1 0,8 px); zoom in.");
-    QTest::newRow("two pairs") << fitreport::Refused(false, Target::StarPair, fit::Refusal::TwoPairs, 0, QLatin1Char('.'))
-                               << QStringLiteral("Measure circle: two star pairs fit the circle; put it closer to the one you mean.");
+    QTest::newRow("first of three pairs")
+        << fitreport::Offered(fitreport::Fitted(false, Target::StarPair, 292.0249, 0.049, QLatin1Char('.')), 0, 3)
+        << QStringLiteral("Measure circle: star pair, separation 292.02 \u00b1 0.05 px (1 of 3; Next pair for another)");
+    QTest::newRow("last of three pairs")
+        << fitreport::Offered(fitreport::Fitted(true, Target::StarPair, 100.6, 0.02, QLatin1Char(',')), 2, 3)
+        << QStringLiteral("Base circle: star pair, separation 100,60 \u00b1 0,02 px (3 of 3; Next pair for another)");
+    QTest::newRow("a pair alone") << fitreport::Offered(fitreport::Fitted(false, Target::StarPair, 100.6, 0.02, QLatin1Char('.')), 0, 1)
+                                  << QStringLiteral("Measure circle: star pair, separation 100.60 \u00b1 0.02 px");
     QTest::newRow("merged star") << fitreport::Refused(false, Target::StarPair, fit::Refusal::StarMerged, 0, QLatin1Char('.'))
                                  << QStringLiteral("Measure circle: a star is saturated or merged with another.");
     QTest::newRow("refused, nothing found") << fitreport::Refused(true, Target::StarPair, fit::Refusal::NothingFound, 0, QLatin1Char('.'))
@@ -121,6 +129,26 @@ void TstFitPlace::lines()
     QFETCH(QString, line);
     QFETCH(QString, expected);
     QCOMPARE(line, expected);
+}
+
+void TstFitPlace::nextOffered_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("next");
+    QTest::newRow("first to second") << 0 << 3 << 1;
+    QTest::newRow("second to third") << 1 << 3 << 2;
+    QTest::newRow("last back to first") << 2 << 3 << 0;
+    QTest::newRow("alone stays") << 0 << 1 << 0;
+    QTest::newRow("none") << 0 << 0 << 0;
+}
+
+void TstFitPlace::nextOffered()
+{
+    QFETCH(int, index);
+    QFETCH(int, count);
+    QFETCH(int, next);
+    QCOMPARE(fitreport::NextOffered(index, count), next);
 }
 
 QTEST_GUILESS_MAIN(TstFitPlace)

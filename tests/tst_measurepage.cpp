@@ -93,7 +93,7 @@ Texts LongLines(QChar symbol)
          sky::SolutionLine(solved, solved.model.scale, symbol) + QLatin1Char('\n') + sky::SolutionHoldsLine()},
         {QStringLiteral("lblFitResult"),
          fitreport::FittedOblate(true, 1234.56, 12.34, 1200.25, symbol) + QLatin1Char('\n') +
-             fitreport::Refused(false, fitreport::Target::StarPair, fit::Refusal::TwoPairs, 0, symbol)},
+             fitreport::Offered(fitreport::Fitted(false, fitreport::Target::StarPair, 1234.56, 12.34, symbol), 8, 9)},
         {QStringLiteral("lblChartCentre"), sky::CentreCaption(QPoint(-10000, 10000), sky::CentreSource::ScreenCentre)},
     };
 }
@@ -165,7 +165,8 @@ void TstMeasurePage::layout()
     QCOMPARE(Form2->cbHideMeasure->text(), QStringLiteral("Hide measure"));
     // Controls added to the page lie inside the window and over none of the others.
     for (QWidget *added : {static_cast<QWidget *>(Form2->lblCircleSizes), static_cast<QWidget *>(Form2->cbFitTarget),
-                           static_cast<QWidget *>(Form2->btnFitCircle), static_cast<QWidget *>(Form2->lblFitResult)}) {
+                           static_cast<QWidget *>(Form2->btnFitCircle), static_cast<QWidget *>(Form2->btnNextPair),
+                           static_cast<QWidget *>(Form2->lblFitResult)}) {
         QVERIFY(added->isVisible());
         const QRect r(added->mapTo(Form2, QPoint(0, 0)), added->size());
         QVERIFY2(Form2->rect().contains(r), added->objectName().toLatin1());
@@ -175,6 +176,11 @@ void TstMeasurePage::layout()
                          (added->objectName() + QStringLiteral(" over ") + other->objectName()).toLatin1());
     }
     QCOMPARE(Form2->btnFitCircle->text(), QStringLiteral("Fit to image"));
+    QCOMPARE(Form2->btnNextPair->text(), QStringLiteral("Next pair"));
+    // Each button is wide enough for its text.
+    for (QPushButton *b : {Form2->btnFitCircle, Form2->btnNextPair})
+        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->objectName()));
+    QVERIFY(Form2->cbFitTarget->sizeHint().width() <= Form2->cbFitTarget->width());
     QCOMPARE(Form2->cbFitTarget->count(), 2);
     QCOMPARE(Form2->cbFitTarget->itemText(0), QStringLiteral("Disc edge"));
     QCOMPARE(Form2->cbFitTarget->itemText(1), QStringLiteral("Star pair"));

@@ -59,6 +59,8 @@ private slots:
     void maskIsTheRingAndTicks_data();
     void maskIsTheRingAndTicks();
     void maskFollowsEveryChange();
+    void starMarks_data();
+    void starMarks();
     void colourKeyOfAnyWindow();
     void ticksRunFromNinetyPercentToTheRim();
     void timersStepWithinLimits();
@@ -161,6 +163,49 @@ void TstOverlayWindows::maskIsTheRingAndTicks()
     const QPoint rim(ring->x(), c.y());
     if (rim.x() >= 0)
         QVERIFY(overlay::KeyRegion(w).contains(rim));
+}
+
+void TstOverlayWindows::starMarks_data()
+{
+    QTest::addColumn<bool>("base");
+    QTest::addColumn<QPointF>("first");  // the stars, from the window's top left (logical pixels)
+    QTest::addColumn<QPointF>("second");
+    QTest::newRow("base, across the middle") << true << QPointF(150.4, 270.5) << QPointF(389.6, 269.7);
+    QTest::newRow("measure, slanting") << false << QPointF(200.2, 180.9) << QPointF(340.8, 359.1);
+    QTest::newRow("measure, a star at the window's edge") << false << QPointF(1.5, 100.5) << QPointF(300.5, 400.5);
+}
+
+// The marks on a fitted pair's stars: in the ring's colour round each star,
+// the star itself left clear, drawn exactly where the window takes the mouse
+// and gone when cleared.
+void TstOverlayWindows::starMarks()
+{
+    QFETCH(bool, base);
+    QFETCH(QPointF, first);
+    QFETCH(QPointF, second);
+    Form2->TabControl1->setCurrentIndex(1);
+    TOverlayForm *w = base ? static_cast<TOverlayForm *>(MainForm) : static_cast<TOverlayForm *>(MeasureForm);
+    const QColor ink = (base ? MainForm->shpBase : MeasureForm->ShpMeasure1)->pen().color();
+    const QPointF origin(w->Left, w->Top);
+    w->SetStarMarks({origin + first, origin + second});
+    QVERIFY(MaskIsInk(w));
+    const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QPointF &star : {first, second}) {
+        const QPoint at(int(std::floor(star.x())), int(std::floor(star.y())));
+        if (!overlay::RingRegion(w->RingLayout()).contains(at))
+            QCOMPARE(img.pixelColor(at), QColor(Qt::white));
+        for (const QPoint arm : {QPoint(4, 4), QPoint(-4, 4), QPoint(4, -4), QPoint(-4, -4)})
+            if (img.rect().contains(at + arm)) {
+                QCOMPARE(img.pixelColor(at + arm), ink);
+                QVERIFY(overlay::KeyRegion(w).contains(at + arm));
+            }
+    }
+    w->SetStarMarks({});
+    QVERIFY(MaskIsInk(w));
+    const QImage cleared = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint arm = QPoint(int(std::floor(first.x())), int(std::floor(first.y()))) + QPoint(4, 4);
+    QCOMPARE(cleared.pixelColor(arm), QColor(Qt::white));
+    QVERIFY(!overlay::KeyRegion(w).contains(arm));
 }
 
 void TstOverlayWindows::maskFollowsEveryChange()

@@ -75,6 +75,7 @@ public:
     // Fitting the selected circle to the image beneath it (measure/measurefit.cpp).
     QComboBox *cbFitTarget;
     QPushButton *btnFitCircle;
+    QPushButton *btnNextPair;
     QLabel *lblFitResult;
     // The base angle from the sky (sky/skydialog.cpp): the button and the dialog
     // it opens, made when first opened (null before).
@@ -220,6 +221,8 @@ public:
     // Fit to image: reads the screen beneath the selected circle (the circles
     // see-through meanwhile) and fits the circle to the disc edge or star pair there.
     void btnFitCircleClick(QObject *Sender);
+    // The next of the star pairs the selected circle's fit offered (Alt+N).
+    void btnNextPairClick(QObject *Sender);
     // A circle (kBaseCircle, kMeasureCircle) was moved or resized: its fit no longer holds.
     void DropFit(int Circle);
     // The fits of circles that are no longer where their fit left them go.
@@ -347,6 +350,8 @@ private:
     void FinishFit(const QImage &image, const QString &error);
     // The selected circle moved and sized to a fit (desktop, logical pixels).
     void MoveToFit(int circle, const fit::Circle &fitted);
+    // Puts the circle on the offered pair `index` (fits_[circle].offers) and measures it.
+    void ShowOffer(int circle, int index);
     // Whether the read still shows a circle that should have left the screen.
     bool ReadShowsRings(const QImage &image) const;
     // A circle's diameter as the reading uses it: fitted, or whole pixels by eye.
@@ -429,6 +434,10 @@ private:
         fit::Point centre;
         std::optional<std::array<fit::Point, 2>> stars;
         QString line;
+        // The star pairs a fit offered, best first (logical pixels of the
+        // desktop: each pair's circle, its error and its stars), and the one shown.
+        std::vector<fit::Result> offers;
+        int shown = 0;
         // Where the fit left its circle: the overlay's place and size and the
         // circle's diameter. A fit holds while its circle stays there.
         QRect placed;

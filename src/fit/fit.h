@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace fit {
 
@@ -44,7 +45,6 @@ struct Refusal {
     enum Reason {
         NothingFound,  // no disc edge, or no star pair, near the circle
         EdgeUncertain, // an edge, too uncertain to measure (error: its error, px)
-        TwoPairs,      // two star pairs fit the circle about equally well
         StarMerged,    // a star of the pair is saturated without a profile, or merged with another
     };
     Reason reason = NothingFound;
@@ -65,7 +65,12 @@ std::optional<Result> FitDiscEdge(const GreyImage &image, const Circle &start, R
 // circle in place and size as a rough start would, the brightest. A start
 // placed with care (within about 1.5 % of the pair's size and midpoint) also
 // fits a fainter pair among brighter ones that match it only roughly.
-// Nothing when there is no such pair, or two match about equally.
+// Nothing when there is no such pair, or the best cannot be measured.
 std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start, Refusal *why = nullptr);
+// The pairs offered for the start, best first (FitStarPair's first): where
+// several rival the best in weight, those too (at most 9), for the user to
+// choose among; pairs among them that cannot be measured are left out. Empty
+// when FitStarPair gives nothing.
+std::vector<Result> FitStarPairs(const GreyImage &image, const Circle &start, Refusal *why = nullptr);
 
 } // namespace fit

@@ -1,10 +1,12 @@
-// The star pair the user meant: of the pairs of stars near the start
-// circle's ring that match it as a rough start would, the brightest; of
-// those a careful start matches closely, the one it matches.
+// The star pairs the user may have meant: of the pairs of stars near the
+// start circle's ring that match it as a rough start would, the brightest
+// first; of those a careful start matches closely, the one it matches.
 
 #include "fit/stars.h"
 
-#include <limits>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace fit {
 namespace detail {
@@ -41,20 +43,20 @@ constexpr double kMaxMismatch = 43;
 // larger weight lets rough starts that happen to sit on some other pair land
 // there (tuned on the tuning half of the real screens).
 constexpr double kCarefulCentre = 0.015, kCarefulSlack = 0.5, kCarefulSize = 0.015, kCarefulWeight = 200;
-// The best pair's weight (the exponential of its score: the flux's term
-// and the match's) must outweigh all the other pairs' together e³ (20)
-// times, or the fit cannot tell which one the user meant: on a dense chart
-// many faint pairs match, and a wrong guess is worse than a refusal.
+// The pairs offered: the best, then the next by weight until those left out
+// weigh together less than the best's e³th part (a twentieth): on a dense
+// chart many faint pairs match, and the user picks among those that rival
+// the best. Enough to step through by hand.
 constexpr double kClearLead = 3;
+constexpr std::size_t kMaxOffered = 9;
 
 struct Candidate {
     int i = -1, j = -1;
     double score = 0;
 };
 
-// The pair that scores best, and how clearly: its score less the logarithm
-// of the other pairs' weights summed (infinite when it is alone).
-Candidate BestPair(const std::vector<Source> &stars, const Circle &start, double r0, double &lead)
+// The pairs that match the start, best first, cut to those offered.
+std::vector<Candidate> RankedPairs(const std::vector<Source> &stars, const Circle &start, double r0)
 {
     std::vector<Candidate> pairs;
     for (int i = 0; i < int(stars.size()); ++i)
@@ -77,30 +79,58 @@ Candidate BestPair(const std::vector<Source> &stars, const Circle &start, double
             const double match = std::log(std::exp(-mismatch) + kCarefulWeight * std::exp(-0.5 * (mc * mc + zc * zc)));
             pairs.push_back({i, j, kFluxWeight * std::log(std::min(a.flux, b.flux)) + match});
         }
-    lead = std::numeric_limits<double>::infinity();
+    // Ties keep the order found, so the same screen always offers the same order.
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Candidate &a, const Candidate &b) { return a.score > b.score; });
     if (pairs.empty())
-        return {};
-    const Candidate best =
-        *std::max_element(pairs.begin(), pairs.end(), [](const Candidate &a, const Candidate &b) { return a.score < b.score; });
-    double others = 0;
+        return pairs;
+    const double best = pairs.front().score;
+    double rest = 0;
     for (const Candidate &c : pairs)
-        if (c.i != best.i || c.j != best.j)
-            others += std::exp(c.score - best.score);
-    if (others > 0)
-        lead = -std::log(others);
-    return best;
+        rest += std::exp(c.score - best);
+    std::size_t offered = 0;
+    while (offered < pairs.size() && offered < kMaxOffered) {
+        rest -= std::exp(pairs[offered].score - best);
+        ++offered;
+        if (rest < std::exp(-kClearLead))
+            break;
+    }
+    pairs.resize(offered);
+    return pairs;
+}
+
+// The pair measured, or why it cannot be.
+std::optional<Result> Measured(const GreyImage &image, const Sampler &s, Source a, Source b,
+                               Refusal::Reason &why)
+{
+    if (a.merged || b.merged || !CentreOnProfile(s, a) || !CentreOnProfile(s, b)) {
+        why = Refusal::StarMerged;
+        return std::nullopt;
+    }
+    why = Refusal::NothingFound;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double sep = std::hypot(dx, dy);
+    if (!(sep > 0))
+        return std::nullopt;
+    const double ux = dx / sep, uy = dy / sep;
+    const double var = ux * ux * (a.sxx + b.sxx) + uy * uy * (a.syy + b.syy) + 2 * ux * uy * (a.sxy + b.sxy);
+    auto pair = Checked(image, 0.5 * (a.x + b.x), 0.5 * (a.y + b.y), sep, std::sqrt(std::max(0.0, var)));
+    if (pair)
+        pair->stars = {Point{a.x, a.y}, Point{b.x, b.y}};
+    return pair;
 }
 
 } // namespace
 } // namespace detail
 
-std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start, Refusal *why)
+namespace detail {
+namespace {
+// The offered pairs measured, the first `most` of them.
+std::vector<Result> Offers(const GreyImage &image, const Circle &start, Refusal *why, std::size_t most)
 {
-    using namespace detail;
-    auto refuse = [&](Refusal::Reason reason) -> std::optional<Result> {
+    auto refuse = [&](Refusal::Reason reason) {
         if (why)
             *why = {reason};
-        return std::nullopt;
+        return std::vector<Result>();
     };
     if (!UsableImage(image) || !UsableStart(image, start))
         return refuse(Refusal::NothingFound);
@@ -110,26 +140,38 @@ std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start, R
     for (const Source &src : FindSources(s, start.cx, start.cy, std::max(0.0, r0 - band), r0 + band))
         if (src.star && std::abs(Dist(src.x - start.cx, src.y - start.cy) - r0) <= band && stars.size() < kMaxStars)
             stars.push_back(src);
-    double lead = 0;
-    const Candidate best = BestPair(stars, start, r0, lead);
-    if (best.i < 0)
+    const std::vector<Candidate> ranked = RankedPairs(stars, start, r0);
+    if (ranked.empty())
         return refuse(Refusal::NothingFound);
-    if (lead < kClearLead)
-        return refuse(Refusal::TwoPairs);
-    Source a = stars[best.i], b = stars[best.j];
-    if (a.merged || b.merged || !CentreOnProfile(s, a) || !CentreOnProfile(s, b))
-        return refuse(Refusal::StarMerged);
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double sep = std::hypot(dx, dy);
-    if (!(sep > 0))
-        return refuse(Refusal::NothingFound);
-    const double ux = dx / sep, uy = dy / sep;
-    const double var = ux * ux * (a.sxx + b.sxx) + uy * uy * (a.syy + b.syy) + 2 * ux * uy * (a.sxy + b.sxy);
-    auto pair = Checked(image, 0.5 * (a.x + b.x), 0.5 * (a.y + b.y), sep, std::sqrt(std::max(0.0, var)));
-    if (!pair)
-        return refuse(Refusal::NothingFound);
-    pair->stars = {Point{a.x, a.y}, Point{b.x, b.y}};
-    return pair;
+    // The best pair that cannot be measured is refused: offering the next
+    // instead would put the circle on stars the user likely did not mean.
+    std::vector<Result> offered;
+    for (const Candidate &c : ranked) {
+        if (offered.size() >= most)
+            break;
+        Refusal::Reason reason = Refusal::NothingFound;
+        auto pair = Measured(image, s, stars[c.i], stars[c.j], reason);
+        if (pair)
+            offered.push_back(*pair);
+        else if (offered.empty())
+            return refuse(reason);
+    }
+    return offered;
+}
+} // namespace
+} // namespace detail
+
+std::vector<Result> FitStarPairs(const GreyImage &image, const Circle &start, Refusal *why)
+{
+    return detail::Offers(image, start, why, detail::kMaxOffered);
+}
+
+std::optional<Result> FitStarPair(const GreyImage &image, const Circle &start, Refusal *why)
+{
+    auto offered = detail::Offers(image, start, why, 1);
+    if (offered.empty())
+        return std::nullopt;
+    return offered.front();
 }
 
 } // namespace fit

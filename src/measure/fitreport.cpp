@@ -34,6 +34,18 @@ QString FittedOblate(bool base, double equatorial, double error, double polar, Q
            QStringLiteral(", polar ") + reading::Fixed(polar, 2, decimalSymbol) + QStringLiteral(" px");
 }
 
+QString Offered(const QString &fitted, int index, int count)
+{
+    if (count < 2)
+        return fitted;
+    return fitted + QStringLiteral(" (%1 of %2; Next pair for another)").arg(index + 1).arg(count);
+}
+
+int NextOffered(int index, int count)
+{
+    return count > 0 ? (index + 1) % count : 0;
+}
+
 QString NothingFound(bool base, Target target)
 {
     return Circle(base) + (target == Target::DiscEdge ? QStringLiteral(": no disc edge found near the circle.")
@@ -46,8 +58,6 @@ QString Refused(bool base, Target target, fit::Refusal::Reason reason, double er
     case fit::Refusal::EdgeUncertain:
         return Circle(base) + QStringLiteral(": the edge is too uncertain (\u00b1 ") +
                reading::Fixed(error, 1, decimalSymbol) + QStringLiteral(" px); zoom in.");
-    case fit::Refusal::TwoPairs:
-        return Circle(base) + QStringLiteral(": two star pairs fit the circle; put it closer to the one you mean.");
     case fit::Refusal::StarMerged:
         return Circle(base) + QStringLiteral(": a star is saturated or merged with another.");
     case fit::Refusal::NothingFound:

@@ -17,6 +17,12 @@ QString Fitted(bool base, Target target, double diameter, double error, QChar de
 // An oblate disc: "Base circle: disc edge, equatorial diameter 119.52 ± 0.05
 // px, polar 111.92 px". The error is the equatorial diameter's.
 QString FittedOblate(bool base, double equatorial, double error, double polar, QChar decimalSymbol);
+// A pair among several offered: "Measure circle: star pair, separation
+// 292.02 ± 0.05 px (1 of 3; Next pair for another)"; index counts from 0.
+// Alone, the fitted line as it is.
+QString Offered(const QString &fitted, int index, int count);
+// The offered pair after `index`: after the last, the first again.
+int NextOffered(int index, int count);
 // "Base circle: no disc edge found near the circle."
 QString NothingFound(bool base, Target target);
 // Why the fit refused, in one line with what to do; `error` (logical pixels)

@@ -47,15 +47,19 @@ void TForm2::BuildFitStrip()
 {
     QWidget *p = pnlMeasure;
     lblCircleSizes = MakeLabel(p, "lblCircleSizes", QString(), 13, 276, 196, 16);
-    cbFitTarget = Make<QComboBox>(p, "cbFitTarget", 212, 273, 104, 22);
+    cbFitTarget = Make<QComboBox>(p, "cbFitTarget", 210, 273, 84, 22);
     cbFitTarget->addItems({QStringLiteral("Disc edge"), QStringLiteral("Star pair")});
-    btnFitCircle = Make<QPushButton>(p, "btnFitCircle", 322, 272, 130, 24);
+    btnFitCircle = Make<QPushButton>(p, "btnFitCircle", 297, 272, 80, 24);
     btnFitCircle->setText(QStringLiteral("Fit to image"));
     btnFitCircle->setToolTip(QStringLiteral("Fit the selected circle to the disc edge or star pair beneath it (Alt+F)"));
+    btnNextPair = Make<QPushButton>(p, "btnNextPair", 380, 272, 72, 24);
+    btnNextPair->setText(QStringLiteral("Next pair"));
+    btnNextPair->setToolTip(QStringLiteral("Where several star pairs fit the circle, put it on the next of them (Alt+N)"));
     lblFitResult = MakeLabel(p, "lblFitResult", QString(), 13, 299, 440, 30);
     lblFitResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblFitResult->setWordWrap(true);
     Wire(btnFitCircle, &QPushButton::clicked, &TForm2::btnFitCircleClick);
+    Wire(btnNextPair, &QPushButton::clicked, &TForm2::btnNextPairClick);
     connect(cbFitTarget, &QComboBox::currentIndexChanged, this,
             [this](int index) { fitTargets_[size_t(BaseSelected ? kBaseCircle : kMeasureCircle)] = index; });
     // Alt+F on the Measure page, whichever control has the focus.
@@ -63,6 +67,11 @@ void TForm2::BuildFitStrip()
     connect(key, &QShortcut::activated, this, [this] {
         if (CurrentPage == 1 && !pnlMeasure->isHidden())
             Guard([this] { btnFitCircleClick(btnFitCircle); });
+    });
+    auto *next = new QShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_N)), this);
+    connect(next, &QShortcut::activated, this, [this] {
+        if (CurrentPage == 1 && !pnlMeasure->isHidden())
+            Guard([this] { btnNextPairClick(btnNextPair); });
     });
 }
 
@@ -97,6 +106,8 @@ void TForm2::DropFit(int Circle)
         return;
     const bool hadDiameter = f.fitted.has_value();
     f = {};
+    if (TOverlayForm *o = Overlay(Circle))
+        o->SetStarMarks({});
     ShowFitResult();
     if (hadDiameter && MainForm && MeasureForm)
         CalcMeasuredAngle();
@@ -115,6 +126,14 @@ void TForm2::btnFitCircleClick(QObject *)
 {
     if (pendingFit_)
         return;
+    // Pressed again on a circle that offered several pairs: the first again,
+    // whichever Next pair showed.
+    DropMovedFits();
+    const int selected = BaseSelected ? kBaseCircle : kMeasureCircle;
+    if (cbFitTarget->currentIndex() == 1 && fits_[size_t(selected)].offers.size() > 1) {
+        ShowOffer(selected, 0);
+        return;
+    }
     if (!fitReader_) {
         fitReader_ = new ScreenReader(this);
         connect(fitReader_, &ScreenReader::done, this,
@@ -219,14 +238,16 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     const auto target = p.target == 1 ? fitreport::Target::StarPair : fitreport::Target::DiscEdge;
     const bool base = p.circle == kBaseCircle;
     const double ratio = image.devicePixelRatio();
-    std::optional<fit::Result> found;
+    std::vector<fit::Result> found;
     fit::Refusal why;
     if (error.isEmpty()) {
         const std::vector<float> grey = screen::GreyValues(image);
         const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data(), ratio};
         const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);
-        found = target == fitreport::Target::DiscEdge ? fit::FitDiscEdge(view, start, &why)
-                                                      : fit::FitStarPair(view, start, &why);
+        if (target == fitreport::Target::StarPair)
+            found = fit::FitStarPairs(view, start, &why);
+        else if (auto disc = fit::FitDiscEdge(view, start, &why))
+            found.push_back(*disc);
     }
     FitState &state = fits_[size_t(p.circle)];
     const auto keepPlace = [&] {
@@ -235,7 +256,7 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     };
     // Pressed again where it was fitted, a circle keeps its fit when this read
     // or fit fails (nothing about that fit has changed); the alert says so.
-    if (state.fitted && (!error.isEmpty() || !found)) {
+    if (state.fitted && (!error.isEmpty() || found.empty())) {
         QApplication::beep();
         return;
     }
@@ -245,29 +266,77 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
         ShowFitResult();
         return;
     }
-    if (!found) {
+    if (found.empty()) {
         state.line = fitreport::Refused(base, target, why.reason, why.error / ratio, DecimalSymbol);
         ShowFitResult();
         return;
     }
-    const fit::Circle fitted = overlay::ToDesktop(found->circle, p.square, ratio);
-    const double fittedError = found->diameterError / ratio;
+    if (target == fitreport::Target::StarPair) {
+        for (fit::Result &r : found) {
+            r.circle = overlay::ToDesktop(r.circle, p.square, ratio);
+            r.diameterError /= ratio;
+            r.stars = {overlay::ToDesktop(r.stars[0], p.square, ratio), overlay::ToDesktop(r.stars[1], p.square, ratio)};
+        }
+        state.offers = std::move(found);
+        ShowOffer(p.circle, 0);
+        return;
+    }
+    const fit::Result &disc = found.front();
+    const fit::Circle fitted = overlay::ToDesktop(disc.circle, p.square, ratio);
+    const double fittedError = disc.diameterError / ratio;
 
     // Moving and sizing drop the circle's old fit; the new one is kept after the move.
     MoveToFit(p.circle, fitted);
 
+    state = {};
+    Overlay(p.circle)->SetStarMarks({});
     state.fitted = reading::Diameter{fitted.diameter, fittedError};
     state.centre = {fitted.cx, fitted.cy};
-    if (target == fitreport::Target::StarPair)
-        state.stars = {overlay::ToDesktop(found->stars[0], p.square, ratio),
-                       overlay::ToDesktop(found->stars[1], p.square, ratio)};
     // An oblate planet reads by its equatorial diameter, as almanacs give it.
-    state.line = found->polarDiameter > 0
-                     ? fitreport::FittedOblate(base, fitted.diameter, fittedError, found->polarDiameter / ratio, DecimalSymbol)
+    state.line = disc.polarDiameter > 0
+                     ? fitreport::FittedOblate(base, fitted.diameter, fittedError, disc.polarDiameter / ratio, DecimalSymbol)
                      : fitreport::Fitted(base, target, fitted.diameter, fittedError, DecimalSymbol);
     keepPlace();
     CalcMeasuredAngle();
     ShowFitResult();
+}
+
+void TForm2::ShowOffer(int circle, int index)
+{
+    // Moving and sizing drop the circle's old fit (and its offers); the new one is kept after the move.
+    std::vector<fit::Result> offers = std::move(fits_[size_t(circle)].offers);
+    const fit::Result r = offers[size_t(index)];
+    MoveToFit(circle, r.circle);
+    FitState &state = fits_[size_t(circle)];
+    state = {};
+    state.fitted = reading::Diameter{r.circle.diameter, r.diameterError};
+    state.centre = {r.circle.cx, r.circle.cy};
+    state.stars = r.stars;
+    state.line = fitreport::Offered(fitreport::Fitted(circle == kBaseCircle, fitreport::Target::StarPair, r.circle.diameter,
+                                                      r.diameterError, DecimalSymbol),
+                                    index, int(offers.size()));
+    state.offers = std::move(offers);
+    state.shown = index;
+    state.placed = Placed(circle);
+    state.diameter = Shape(circle)->width();
+    Overlay(circle)->SetStarMarks({QPointF(r.stars[0].x, r.stars[0].y), QPointF(r.stars[1].x, r.stars[1].y)});
+    CalcMeasuredAngle();
+    ShowFitResult();
+}
+
+void TForm2::btnNextPairClick(QObject *)
+{
+    if (pendingFit_)
+        return;
+    DropMovedFits();
+    const int circle = BaseSelected ? kBaseCircle : kMeasureCircle;
+    const FitState &f = fits_[size_t(circle)];
+    // Nothing else to show: no fit offered more than one pair here.
+    if (f.offers.size() < 2) {
+        QApplication::beep();
+        return;
+    }
+    ShowOffer(circle, fitreport::NextOffered(f.shown, int(f.offers.size())));
 }
 
 QList<TOverlayForm *> TForm2::StepAsideForRead(bool hide)

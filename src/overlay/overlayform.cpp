@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
+#include <cmath>
 
 namespace overlay {
 
@@ -123,6 +124,7 @@ TOverlayForm::TOverlayForm(const char *name)
         const qreal dpr = devicePixelRatioF();
         p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
         overlay::DrawRingOverlay(p, RingLayout(), circle_->pen().color(), overlay::Ground(this));
+        overlay::DrawStarMarks(p, StarMarkCentres(), int(std::lround(dpr)), circle_->pen().color());
     };
 }
 
@@ -222,6 +224,23 @@ overlay::DeviceRing TOverlayForm::RingLayout() const
                                        devicePixelRatioF());
 }
 
+void TOverlayForm::SetStarMarks(const std::vector<QPointF> &stars)
+{
+    if (stars == stars_)
+        return;
+    stars_ = stars;
+    UpdateColourKey();
+}
+
+std::vector<QPoint> TOverlayForm::StarMarkCentres() const
+{
+    const qreal dpr = devicePixelRatioF();
+    std::vector<QPoint> centres;
+    for (const QPointF &s : stars_)
+        centres.emplace_back(int(std::floor((s.x() - Left) * dpr)), int(std::floor((s.y() - Top) * dpr)));
+    return centres;
+}
+
 void TOverlayForm::UpdateColourKey()
 {
     if (keyHeld_)
@@ -229,10 +248,15 @@ void TOverlayForm::UpdateColourKey()
     if (isVisible()) {
         if (seeThrough_)
             overlay::SetMask(this, QRegion());
-        else if (thickness_)
-            overlay::SetMask(this, overlay::RingRegion(RingLayout()));
-        else
+        else if (thickness_) {
+            const overlay::DeviceRing ring = RingLayout();
+            QRegion marks;
+            for (const QRect &r : overlay::StarMarkRects(StarMarkCentres(), int(std::lround(devicePixelRatioF()))))
+                marks += r;
+            overlay::SetMask(this, overlay::RingRegion(ring) + (marks & QRect(0, 0, ring.windowWidth, ring.windowHeight)));
+        } else {
             overlay::ApplyColourKey(this);
+        }
     }
     if (thickness_)
         PaintBox1->update();

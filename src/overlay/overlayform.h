@@ -6,7 +6,9 @@
 #include "app/controls.h"
 #include "overlay/geometry.h"
 
+#include <QPointF>
 #include <QRegion>
+#include <vector>
 #include <QWidget>
 
 namespace overlay {
@@ -68,6 +70,11 @@ public:
     // While on, the window shows nothing at all (an empty shape): a fit reads
     // the screen beneath, and a ring must not cover the edge it sits on.
     void SetSeeThrough(bool on);
+    // Marks on the stars a fit measured (logical pixels of the desktop), drawn
+    // with the ring in its colour; none clears them.
+    void SetStarMarks(const std::vector<QPointF> &stars);
+    // Those marks' centres, in the window's device pixels.
+    std::vector<QPoint> StarMarkCentres() const;
     // The ring as this window draws it, in its device pixels.
     overlay::DeviceRing RingLayout() const;
     // Qt makes a new native window when it shows one whose stay-on-top hint
@@ -122,4 +129,5 @@ private:
     // While true, UpdateColourKey waits: the show keys once for all it ran.
     bool keyHeld_ = false;
     bool seeThrough_ = false;
+    std::vector<QPointF> stars_;
 };

@@ -200,4 +200,28 @@ QRegion RingRegion(const DeviceRing &ring)
     return region;
 }
 
+namespace {
+// The gap round the star and the arms beyond it, in units.
+constexpr int kMarkGap = 3, kMarkArm = 4;
+} // namespace
+
+std::vector<QRect> StarMarkRects(const std::vector<QPoint> &centres, int unit)
+{
+    unit = std::max(1, unit);
+    std::vector<QRect> rects;
+    for (const QPoint &c : centres)
+        for (int k = kMarkGap; k < kMarkGap + kMarkArm; ++k)
+            for (int dx : {-1, 1})
+                for (int dy : {-1, 1})
+                    rects.emplace_back(c.x() + dx * k * unit - unit / 2, c.y() + dy * k * unit - unit / 2, unit, unit);
+    return rects;
+}
+
+void DrawStarMarks(QPainter &p, const std::vector<QPoint> &centres, int unit, const QColor &ink)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const QRect &r : StarMarkRects(centres, unit))
+        p.fillRect(r, ink);
+}
+
 } // namespace overlay

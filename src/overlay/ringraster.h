@@ -5,7 +5,9 @@
 #include "overlay/geometry.h"
 
 #include <QColor>
+#include <QRect>
 #include <QRegion>
+#include <vector>
 
 class QPainter;
 
@@ -22,5 +24,12 @@ void DrawRingOverlay(QPainter &p, const DeviceRing &ring, const QColor &ink, con
 // The non-white pixels of a ring overlay, drawn into an image of its own rather
 // than rendering the whole window, so that a resize step stays under a millisecond.
 QRegion RingRegion(const DeviceRing &ring);
+
+// Marks on the two stars a fit measured, in device pixels of the window: a
+// small X round each centre with a gap over the star itself, its arms `unit`
+// pixels thick (the window's pixel ratio, rounded), clear of the ring's
+// tangent at the star.
+std::vector<QRect> StarMarkRects(const std::vector<QPoint> &centres, int unit);
+void DrawStarMarks(QPainter &p, const std::vector<QPoint> &centres, int unit, const QColor &ink);
 
 } // namespace overlay

@@ -115,7 +115,11 @@ inline fit::Circle RoughStart(const Case &c, std::mt19937_64 &rng, double roughn
     return {cx + e * std::cos(a), cy + e * std::sin(a), d * (1 + roughness * (0.3 * u(rng) - 0.15))};
 }
 
-enum class Verdict { Right, Refused, Wrong };
+// Right: the first pair offered is the one meant. Offered: the first is
+// another pair, but others are offered after it for the user to step to (the
+// line says so and the marks show which stars). Wrong: the fit offered only
+// other stars with nothing to choose, or a disc elsewhere.
+enum class Verdict { Right, Refused, Offered, Wrong };
 
 struct Tried {
     Verdict verdict = Verdict::Refused;
@@ -123,6 +127,7 @@ struct Tried {
     double error = 0;    // fitted minus true diameter or separation, px
     double reported = 0; // the error the fit reported, px
     double centre = 0;   // a disc: its fitted centre's distance from the true one, px
+    int offered = 0;     // a pair: how many pairs were offered
     // True error within 3 reported errors and 0.05 px, as the fit promises.
     bool honest() const { return std::abs(error) <= 3 * reported + 0.05; }
 };
@@ -132,9 +137,16 @@ struct Tried {
 inline Tried Try(const Screen &s, const Case &c, const fit::Circle &start)
 {
     Tried t;
-    const auto r = c.disc ? fit::FitDiscEdge(s.view(), start, &t.refusal) : fit::FitStarPair(s.view(), start, &t.refusal);
-    if (!r)
+    std::vector<fit::Result> offers;
+    if (c.disc) {
+        if (auto disc = fit::FitDiscEdge(s.view(), start, &t.refusal))
+            offers.push_back(*disc);
+    } else {
+        offers = fit::FitStarPairs(s.view(), start, &t.refusal);
+    }
+    if (offers.empty())
         return t;
+    const fit::Result *r = &offers.front();
     t.error = r->circle.diameter - c.truth();
     t.reported = r->diameterError;
     if (c.disc) {
@@ -143,10 +155,12 @@ inline Tried Try(const Screen &s, const Case &c, const fit::Circle &start)
         return t;
     }
     auto near = [](const fit::Point &p, double x, double y) { return std::hypot(p.x - x, p.y - y) <= 1.5; };
-    const auto &st = r->stars;
-    const bool same = near(st[0], c.x1, c.y1) && near(st[1], c.x2, c.y2);
-    const bool swapped = near(st[0], c.x2, c.y2) && near(st[1], c.x1, c.y1);
-    t.verdict = same || swapped ? Verdict::Right : Verdict::Wrong;
+    auto meant = [&](const fit::Result &o) {
+        const auto &st = o.stars;
+        return (near(st[0], c.x1, c.y1) && near(st[1], c.x2, c.y2)) || (near(st[0], c.x2, c.y2) && near(st[1], c.x1, c.y1));
+    };
+    t.offered = int(offers.size());
+    t.verdict = meant(offers.front()) ? Verdict::Right : t.offered > 1 ? Verdict::Offered : Verdict::Wrong;
     return t;
 }
 
