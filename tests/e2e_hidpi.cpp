@@ -586,6 +586,17 @@ void TstHiDpiE2E::ringBeneathTheControlWindow()
             for (int x = r.left(); x <= r.right(); ++x)
                 wrong += screen.pixel(x, y) != own.pixel(x - window.x(), y - window.y());
     QCOMPARE(wrong, 0);
+    // Nor does the ring take the pointer there: a drag that starts on it beneath
+    // the window moves nothing, and one on its right rim, after it, moves it
+    // by that drag's travel alone.
+    const QPoint start(MainForm->Left, MainForm->Top);
+    QVERIFY(Drag(under.boundingRect().center(), QPoint(Dev(-30), Dev(20))));
+    const overlay::DeviceRing layout = MainForm->RingLayout();
+    const QPoint right = DeviceSquare(MainForm).topLeft() + QPoint(layout.centreX + layout.diameter / 2, layout.centreY);
+    QVERIFY(!window.contains(right));
+    QVERIFY(Drag(right, QPoint(Dev(40), Dev(10))));
+    QTRY_VERIFY_WITH_TIMEOUT(QPoint(MainForm->Left, MainForm->Top) != start, 20000);
+    QCOMPARE(QPoint(MainForm->Left, MainForm->Top), start + QPoint(40, 10));
 }
 
 int main(int argc, char **argv)
