@@ -7,8 +7,10 @@
 # Moon's limb) each beside the control window's fit strip, and the chart solved
 # from its own stars.
 #   scripts/readme-shots.sh [PROGRAM]
-# writes docs/control-window.png, docs/overlays.png, docs/fit-disc.png and
-# docs/fit-stars.png.
+# writes docs/control-window.png, docs/overlays.png, docs/fit-disc.png,
+# docs/fit-stars.png and docs/drag-ring.png (a circle dragged by its ring).
+# The help page holds its own copies of drag-ring.png and fit-stars.png (as
+# data: addresses, the page being one file): put them in again when they change.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/angulon}
@@ -140,4 +142,18 @@ xdotool key alt+f
 grab "$work/disc.png"
 strip "$work/disc.png" "$work/disc-strip.png"
 beside "$work/disc.png" "$mx" "$my" 260 "$work/disc-strip.png" docs/fit-disc.png
-echo "saved docs/control-window.png docs/overlays.png docs/fit-disc.png docs/fit-stars.png"
+
+# Dragging a circle by its ring: the base circle taken on its left rim and
+# moved down and right; the area before and after, the drag drawn as an arrow.
+gx=$((mx - 100)) gy=$my ex=$((mx + 60)) ey=$((my + 70))
+xdotool mousemove "$gx" "$gy" mousedown 1 mousemove $((gx + 40)) $((gy + 30)) mousemove "$ex" "$ey" mouseup 1
+grab "$work/dragged.png"
+area="420x400+$((mx - 170))+$((my - 150))"
+ax=$((gx - mx + 170)) ay=$((gy - my + 150)) bx2=$((ex - mx + 170)) by2=$((ey - my + 150))
+convert "$work/disc.png" -crop "$area" +repage -fill none -stroke white -strokewidth 2 \
+    -draw "circle $ax,$ay $((ax + 6)),$ay" "$work/drag-before.png"
+convert "$work/dragged.png" -crop "$area" +repage -fill none -stroke white -strokewidth 2 \
+    -draw "line $ax,$ay $bx2,$by2" -fill white -draw "circle $bx2,$by2 $((bx2 + 4)),$by2" "$work/drag-after.png"
+convert "$work/drag-before.png" "$work/drag-after.png" -background black -bordercolor black -border 6 +append \
+    -strip -colors 255 docs/drag-ring.png
+echo "saved docs/control-window.png docs/overlays.png docs/fit-disc.png docs/fit-stars.png docs/drag-ring.png"
