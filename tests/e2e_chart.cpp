@@ -227,9 +227,15 @@ void TstChartE2E::neverOurOwnAfterADesktopHop()
     QTRY_COMPARE_WITH_TIMEOUT(CentreFound(), chartMiddle, 10000);
     // Openbox hides the windows of a desktop it leaves: the control window
     // reads that as minimised, and the circles go and come back with it.
+    // Openbox offers its desktops a moment after it manages the windows, and a
+    // request before that is lost: asked again until the desktop is the one asked for.
+    QTRY_VERIFY_WITH_TIMEOUT(RootValue("_NET_NUMBER_OF_DESKTOPS") != quint32(-1) &&
+                                 RootValue("_NET_NUMBER_OF_DESKTOPS") >= 2,
+                             20000);
     for (const auto &[desktop, away] : {std::pair{1u, true}, std::pair{0u, false}}) {
-        QVERIFY(XDoTool({QStringLiteral("set_desktop"), QString::number(desktop)}));
-        QTRY_COMPARE_WITH_TIMEOUT(RootValue("_NET_CURRENT_DESKTOP"), desktop, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(XDoTool({QStringLiteral("set_desktop"), QString::number(desktop)}) &&
+                                     QTest::qWaitFor([&] { return RootValue("_NET_CURRENT_DESKTOP") == desktop; }, 1000),
+                                 20000);
         QTRY_COMPARE_WITH_TIMEOUT(Form2->isMinimized(), away, 10000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(MainForm->isVisible() && MeasureForm->isVisible(), 10000);
