@@ -514,7 +514,7 @@ void TstChart::texts()
              QStringLiteral("A chart's projection could change this by up to 14 %; choose it above"));
     QCOMPARE(sky::ProjectionSpreadLine(0.0123L, QChar(',')),
              QStringLiteral("A chart's projection could change this by up to 1,2 %; choose it above"));
-    // 4.531194° ± 0.000861°: the example.
+    // 4.531194° ± 0.000861°, as the help page's example.
     const long double m = 4 + 31.0L / 60 + 52.3L / 3600, u = 3.1L / 3600;
     QCOMPARE(sky::ClipboardLine(m, u, QChar('.'), Projection::Stereographic, {960, 540}),
              QString::fromUtf8("4° 31′ 52.3″ ± 0° 0′ 3.1″ (4.531194° ± 0.000861°), stereographic chart, "
