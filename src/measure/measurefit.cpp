@@ -97,6 +97,31 @@ QRect Placed(int circle)
     const TOverlayForm *o = Overlay(circle);
     return {o->Left, o->Top, o->width(), o->height()};
 }
+
+// The fit of the read `image` of `square` from `start`, in the desktop's
+// logical pixels: the star pairs that match, best first, or the disc; none,
+// with the reason in *why (its error in the image's pixels).
+std::vector<fit::Result> FitRead(const QImage &image, const fit::Circle &start, const overlay::Rect &square,
+                                 bool starPair, fit::Refusal *why)
+{
+    const double ratio = image.devicePixelRatio();
+    const std::vector<float> grey = screen::GreyValues(image);
+    const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data(), ratio};
+    const fit::Circle from = overlay::ToImage(start, square, ratio);
+    std::vector<fit::Result> found;
+    if (starPair)
+        found = fit::FitStarPairs(view, from, why);
+    else if (auto disc = fit::FitDiscEdge(view, from, why))
+        found.push_back(*disc);
+    for (fit::Result &r : found) {
+        r.circle = overlay::ToDesktop(r.circle, square, ratio);
+        r.diameterError /= ratio;
+        r.polarDiameter /= ratio;
+        if (starPair)
+            r.stars = {overlay::ToDesktop(r.stars[0], square, ratio), overlay::ToDesktop(r.stars[1], square, ratio)};
+    }
+    return found;
+}
 } // namespace
 
 void TForm2::DropFit(int Circle)
@@ -237,18 +262,10 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
         return;
     const auto target = p.target == 1 ? fitreport::Target::StarPair : fitreport::Target::DiscEdge;
     const bool base = p.circle == kBaseCircle;
-    const double ratio = image.devicePixelRatio();
-    std::vector<fit::Result> found;
     fit::Refusal why;
-    if (error.isEmpty()) {
-        const std::vector<float> grey = screen::GreyValues(image);
-        const fit::GreyImage view{image.width(), image.height(), image.width(), grey.data(), ratio};
-        const fit::Circle start = overlay::ToImage(p.start, p.square, ratio);
-        if (target == fitreport::Target::StarPair)
-            found = fit::FitStarPairs(view, start, &why);
-        else if (auto disc = fit::FitDiscEdge(view, start, &why))
-            found.push_back(*disc);
-    }
+    std::vector<fit::Result> found =
+        error.isEmpty() ? FitRead(image, p.start, p.square, target == fitreport::Target::StarPair, &why)
+                        : std::vector<fit::Result>();
     FitState &state = fits_[size_t(p.circle)];
     const auto keepPlace = [&] {
         state.placed = Placed(p.circle);
@@ -267,23 +284,18 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
         return;
     }
     if (found.empty()) {
-        state.line = fitreport::Refused(base, target, why.reason, why.error / ratio, DecimalSymbol);
+        state.line = fitreport::Refused(base, target, why.reason, why.error / image.devicePixelRatio(), DecimalSymbol);
         ShowFitResult();
         return;
     }
     if (target == fitreport::Target::StarPair) {
-        for (fit::Result &r : found) {
-            r.circle = overlay::ToDesktop(r.circle, p.square, ratio);
-            r.diameterError /= ratio;
-            r.stars = {overlay::ToDesktop(r.stars[0], p.square, ratio), overlay::ToDesktop(r.stars[1], p.square, ratio)};
-        }
         state.offers = std::move(found);
         ShowOffer(p.circle, 0);
         return;
     }
     const fit::Result &disc = found.front();
-    const fit::Circle fitted = overlay::ToDesktop(disc.circle, p.square, ratio);
-    const double fittedError = disc.diameterError / ratio;
+    const fit::Circle fitted = disc.circle;
+    const double fittedError = disc.diameterError;
 
     // Moving and sizing drop the circle's old fit; the new one is kept after the move.
     MoveToFit(p.circle, fitted);
@@ -294,7 +306,7 @@ void TForm2::FinishFit(const QImage &image, const QString &readError)
     state.centre = {fitted.cx, fitted.cy};
     // An oblate planet reads by its equatorial diameter, as almanacs give it.
     state.line = disc.polarDiameter > 0
-                     ? fitreport::FittedOblate(base, fitted.diameter, fittedError, disc.polarDiameter / ratio, DecimalSymbol)
+                     ? fitreport::FittedOblate(base, fitted.diameter, fittedError, disc.polarDiameter, DecimalSymbol)
                      : fitreport::Fitted(base, target, fitted.diameter, fittedError, DecimalSymbol);
     keepPlace();
     CalcMeasuredAngle();

@@ -174,9 +174,7 @@ std::optional<sky::Reading> TForm2::ChartReading(long double baseDegrees, long d
             return std::nullopt;
         const long double degrees = *radians * 180 / std::numbers::pi_v<long double>;
         const sky::ChartObject o = ChartObjectOf(kMeasureCircle);
-        const long double pixels =
-            o.stars ? std::hypot((*o.stars)[1].x - (*o.stars)[0].x, (*o.stars)[1].y - (*o.stars)[0].y) : o.diameter;
-        const auto u = sky::SolvedUncertainty(degrees, pixels, ReadingDiameter(kMeasureCircle).error, o.stars.has_value(),
+        const auto u = sky::SolvedUncertainty(degrees, sky::ChartSize(o), ReadingDiameter(kMeasureCircle).error, o.stars.has_value(),
                                               solution_->rms / solution_->ratio, solution_->stars, solution_->fieldPx);
         return sky::Reading{degrees, 0, u};
     }

@@ -24,15 +24,14 @@ std::optional<long double> Between(const Chart &chart, Point a, Point b, long do
         return std::nullopt;
     return Separation(*u, *v);
 }
+} // namespace
 
-// The object's size on the chart, pixels: what the scale's first guess starts from.
 long double ChartSize(const ChartObject &o)
 {
     if (o.stars)
         return std::hypot((*o.stars)[1].x - (*o.stars)[0].x, (*o.stars)[1].y - (*o.stars)[0].y);
     return o.diameter;
 }
-} // namespace
 
 std::optional<long double> Subtends(const Chart &chart, const ChartObject &o, long double scale)
 {

@@ -29,6 +29,9 @@ struct ChartObject {
     std::optional<std::array<Point, 2>> stars;
 };
 
+// The object's size on the chart, pixels: a star pair's separation, else its diameter.
+long double ChartSize(const ChartObject &object);
+
 struct Chart {
     Projection projection = Projection::Stereographic;
     Point centre;

@@ -111,6 +111,37 @@ double Stray(const std::vector<float> &v, int w, int h, double x, double y, doub
         }
     return light > 0 ? stray / light : 1;
 }
+// A candidate measured as a star: its windowed centre, at its own size, and
+// its light in an aperture; nothing where it is no star's Gaussian.
+std::optional<ListedStar> Measure(const sep_image &im, const std::vector<float> &data, int w, int h, const Candidate &c)
+{
+    short flag = 0;
+    // The star's own size: the radius holding half its light, as the
+    // sigma of a Gaussian.
+    double half = 0;
+    const double fraction = 0.5;
+    double sigma = std::max(0.5, c.size);
+    if (sep_flux_radius(&im, c.x, c.y, std::max(3.0, 6 * c.size), 0, 5, 0, nullptr, &fraction, 1, &half, &flag) == 0 &&
+        half > 0 && std::isfinite(half))
+        sigma = std::max(0.5, half / 1.1774);
+    // The windowed centre: the light weighed by a Gaussian of that size,
+    // which the threshold's cut does not bias.
+    double x = c.x, y = c.y, wx = x, wy = y;
+    int iterations = 0;
+    if (sep_windowed(&im, x, y, sigma, 5, 0, &wx, &wy, &iterations, &flag) == 0 && std::isfinite(wx) &&
+        std::isfinite(wy) && std::hypot(wx - x, wy - y) < sigma) {
+        x = wx;
+        y = wy;
+    }
+    // The light within a few of its sizes, as one star's against another's.
+    double sum = 0, sumErr = 0, area = 0;
+    if (sep_sum_circle(&im, x, y, std::max(2.0, 3 * sigma), 0, 5, 0, &sum, &sumErr, &area, &flag) != 0 || !(sum > 0))
+        sum = c.flux;
+    if (Stray(data, w, h, x, y, sigma, sum) > kMostStray)
+        return std::nullopt;
+    // SEP's pixel centres are at whole coordinates; ours at halves.
+    return ListedStar{x + 0.5, y + 0.5, sum};
+}
 } // namespace
 
 std::optional<std::vector<ListedStar>> FindStars(const fit::GreyImage &image, int most, QString *error)
@@ -145,34 +176,6 @@ std::optional<std::vector<ListedStar>> FindStars(const fit::GreyImage &image, in
     // A picture full of the Milky Way or of names has many pixels over the
     // threshold at once: room for them (memory is taken as it is used).
     sep_set_extract_pixstack(std::clamp<size_t>(size_t(w) * size_t(h) / 2, 300000, size_t(1) << 22));
-    auto measure = [&](const Candidate &c) -> std::optional<ListedStar> {
-        short flag = 0;
-        // The star's own size: the radius holding half its light, as the
-        // sigma of a Gaussian.
-        double half = 0;
-        const double fraction = 0.5;
-        double sigma = std::max(0.5, c.size);
-        if (sep_flux_radius(&im, c.x, c.y, std::max(3.0, 6 * c.size), 0, 5, 0, nullptr, &fraction, 1, &half, &flag) == 0 &&
-            half > 0 && std::isfinite(half))
-            sigma = std::max(0.5, half / 1.1774);
-        // The windowed centre: the light weighed by a Gaussian of that size,
-        // which the threshold's cut does not bias.
-        double x = c.x, y = c.y, wx = x, wy = y;
-        int iterations = 0;
-        if (sep_windowed(&im, x, y, sigma, 5, 0, &wx, &wy, &iterations, &flag) == 0 && std::isfinite(wx) &&
-            std::isfinite(wy) && std::hypot(wx - x, wy - y) < sigma) {
-            x = wx;
-            y = wy;
-        }
-        // The light within a few of its sizes, as one star's against another's.
-        double sum = 0, sumErr = 0, area = 0;
-        if (sep_sum_circle(&im, x, y, std::max(2.0, 3 * sigma), 0, 5, 0, &sum, &sumErr, &area, &flag) != 0 || !(sum > 0))
-            sum = c.flux;
-        if (Stray(data, w, h, x, y, sigma, sum) > kMostStray)
-            return std::nullopt;
-        // SEP's pixel centres are at whole coordinates; ours at halves.
-        return ListedStar{x + 0.5, y + 0.5, sum};
-    };
     std::vector<Candidate> found;
     for (const float times : {16.f, 4.f, 1.f}) {
         if (int status = Extract(im, data, lowest * times, found)) {
@@ -187,7 +190,7 @@ std::optional<std::vector<ListedStar>> FindStars(const fit::GreyImage &image, in
         std::sort(found.begin(), found.end(), [](const Candidate &p, const Candidate &q) { return p.flux > q.flux; });
         stars.clear();
         for (size_t k = 0; k < found.size() && stars.size() < 2 * size_t(most); ++k)
-            if (const auto star = measure(found[k]))
+            if (const auto star = Measure(im, data, w, h, found[k]))
                 stars.push_back(*star);
         if (stars.size() >= size_t(most))
             break;
